@@ -1,0 +1,313 @@
+#include "ui/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBegin = TTerminalOutput::kSyncBegin;
+const std::string kEnd = TTerminalOutput::kSyncEnd;
+
+TScreenBuffer Filled(int w, int h, const char* text, uint8_t attr = 0x07) {
+  TScreenBuffer b(w, h);
+  for (int i = 0; i < w * h && text[i] != 0; ++i) b.Cells[i] = {char32_t(text[i]), attr};
+  return b;
+}
+
+size_t Count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// Cursor positioning sequences (ESC [ row ; col H) in the output.
+size_t CursorMoves(const std::string& out) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+    size_t j = i + 2;
+    while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+    if (j < out.size() && out[j] == 'H') ++n;
+  }
+  return n;
+}
+
+TEST(TerminalOutput, FirstFrameClearsAndWritesEveryCell) {
+  TTerminalOutput out;
+  std::string bytes = out.Render(Filled(3, 2, "abcdef"));
+  EXPECT_EQ(bytes, kBegin + "\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40mabc\x1b[2;1Hdef" + kEnd);
+}
+
+TEST(TerminalOutput, UnchangedFrameWritesNothing) {
+  TTerminalOutput out;
+  TScreenBuffer b = Filled(4, 3, "hello world!");
+  out.Render(b);
+  EXPECT_EQ(out.Render(b), "");
+  EXPECT_EQ(out.Render(Filled(4, 3, "hello world!")), "");
+}
+
+TEST(TerminalOutput, OneChangedCell) {
+  TTerminalOutput out;
+  TScreenBuffer b = Filled(4, 3, "hello world!");
+  out.Render(b);
+  b.At(2, 1) = {U'X', 0x1E};
+  EXPECT_EQ(out.Render(b), kBegin + "\x1b[2;3H\x1b[93;44mX" + kEnd);
+}
+
+TEST(TerminalOutput, CursorMovesOnlyWhereNeeded) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<int, int>> Changed;
+    size_t Moves;
+  };
+  const std::vector<Case> cases = {
+      {"adjacent cells share one move", {{1, 0}, {2, 0}, {3, 0}}, 1},
+      {"a gap needs a second move", {{1, 0}, {3, 0}}, 2},
+      {"the next row needs a move", {{4, 0}, {0, 1}}, 2},
+      {"last column then next row", {{9, 0}, {0, 1}}, 2},
+      {"whole row",
+       {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}},
+       1},
+  };
+  for (const Case& c : cases) {
+    TTerminalOutput out;
+    TScreenBuffer b(10, 3);
+    out.Render(b);
+    for (auto [x, y] : c.Changed) b.At(x, y).Ch = U'#';
+    std::string bytes = out.Render(b);
+    EXPECT_EQ(CursorMoves(bytes), c.Moves) << c.Name;
+    EXPECT_EQ(Count(bytes, "#"), c.Changed.size()) << c.Name;
+  }
+}
+
+TEST(TerminalOutput, ColourIsSetOnlyWhenItChanges) {
+  TTerminalOutput out;
+  TScreenBuffer b(10, 2);
+  out.Render(b);
+  // Same new colour in two places: one SGR.
+  b.At(1, 0) = {U'a', 0x4F};
+  b.At(5, 1) = {U'b', 0x4F};
+  std::string bytes = out.Render(b);
+  EXPECT_EQ(Count(bytes, "m"), 1u) << bytes;
+  EXPECT_NE(bytes.find("\x1b[97;41m"), std::string::npos) << bytes;
+  // Only the foreground differs from the current colour: only it is set.
+  b.At(0, 0) = {U'c', 0x41};
+  EXPECT_EQ(out.Render(b), kBegin + "\x1b[1;1H\x1b[34mc" + kEnd);
+  // The colour still current after the last frame needs no SGR.
+  b.At(9, 1) = {U'd', 0x41};
+  EXPECT_EQ(out.Render(b), kBegin + "\x1b[2;10Hd" + kEnd);
+}
+
+TEST(TerminalOutput, PcColoursMapToAnsi) {
+  // PC colour, ANSI foreground, ANSI background.
+  const int table[16][3] = {
+      {0, 30, 40},   {1, 34, 44},   {2, 32, 42},   {3, 36, 46},   {4, 31, 41},   {5, 35, 45},
+      {6, 33, 43},   {7, 37, 47},   {8, 90, 100},  {9, 94, 104},  {10, 92, 102}, {11, 96, 106},
+      {12, 91, 101}, {13, 95, 105}, {14, 93, 103}, {15, 97, 107},
+  };
+  for (const auto& row : table) {
+    TTerminalOutput out;
+    // The cell's colours are fg = row, bg = row: one SGR with both.
+    std::string bytes = out.Render(Filled(1, 1, "x", static_cast<uint8_t>(row[0] * 0x11)));
+    std::string want = "\x1b[" + std::to_string(row[1]) + ";" + std::to_string(row[2]) + "m";
+    EXPECT_NE(bytes.find(want), std::string::npos) << "PC colour " << row[0] << ": " << bytes;
+  }
+}
+
+TEST(TerminalOutput, InvalidateAndResizeRepaintEverything) {
+  TTerminalOutput out;
+  TScreenBuffer b = Filled(3, 2, "abcdef");
+  std::string first = out.Render(b);
+  out.Invalidate();
+  EXPECT_EQ(out.Render(b), first);
+  EXPECT_EQ(out.Render(b), "");
+  TScreenBuffer wider = Filled(4, 2, "abcdefgh");
+  EXPECT_EQ(out.Render(wider),
+            kBegin + "\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40mabcd\x1b[2;1Hefgh" + kEnd);
+  // Switching the character mode changes how cells look: everything again.
+  out.SetUtf8(false);
+  EXPECT_NE(out.Render(wider).find("\x1b[2J"), std::string::npos);
+  out.SetUtf8(false);
+  EXPECT_EQ(out.Render(wider), "");
+}
+
+TEST(TerminalOutput, Utf8Characters) {
+  const std::vector<std::pair<char32_t, std::string>> cases = {
+      {U'A', "A"},
+      {0x00E9, "\xc3\xa9"},
+      {0x2550, "\xe2\x95\x90"},
+      {0x2591, "\xe2\x96\x91"},
+      {0x1F0A1, "\xf0\x9f\x82\xa1"},
+      // Not one cell wide, or not a character at all: '?'.
+      {0x4E2D, "?"},
+      {0x0301, "?"},
+      {0x1F600, "?"},
+      {0x07, "?"},
+      {0x1B, "?"},
+      {0x9B, "?"},
+      {0xD800, "?"},
+      {0x110000, "?"},
+      {0, " "},
+  };
+  for (auto [ch, want] : cases) {
+    TTerminalOutput out;
+    TScreenBuffer b(1, 1);
+    b.At(0, 0).Ch = ch;
+    std::string bytes = out.Render(b);
+    std::string prefix = kBegin + "\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40m";
+    EXPECT_EQ(bytes, prefix + want + kEnd) << std::hex << uint32_t(ch);
+  }
+}
+
+TEST(TerminalOutput, AsciiFallback) {
+  const std::vector<std::pair<char32_t, char>> cases = {
+      {U'A', 'A'},   {U'~', '~'},   {0x2500, '-'}, {0x2501, '-'}, {0x2550, '='}, {0x2502, '|'},
+      {0x2551, '|'}, {0x250C, '+'}, {0x2510, '+'}, {0x2514, '+'}, {0x2518, '+'}, {0x2554, '+'},
+      {0x2557, '+'}, {0x255A, '+'}, {0x255D, '+'}, {0x251C, '+'}, {0x2524, '+'}, {0x252C, '+'},
+      {0x2534, '+'}, {0x253C, '+'}, {0x2560, '+'}, {0x2563, '+'}, {0x2566, '+'}, {0x2569, '+'},
+      {0x256C, '+'}, {0x2564, '+'}, {0x2567, '+'}, {0x256D, '+'}, {0x2570, '+'}, {0x254C, '-'},
+      {0x254E, '|'}, {0x2574, '-'}, {0x2577, '|'}, {0x2591, ':'}, {0x2592, '#'}, {0x2593, '#'},
+      {0x2588, '#'}, {0x2584, '_'}, {0x2580, '"'}, {0x2022, '*'}, {0x25A0, '#'}, {0x00E9, '?'},
+      {0x20AC, '?'}, {0x4E2D, '?'},
+  };
+  for (auto [ch, want] : cases) {
+    EXPECT_EQ(TTerminalOutput::AsciiFor(ch), want) << std::hex << uint32_t(ch);
+  }
+  TTerminalOutput out(false);
+  TScreenBuffer b(4, 1);
+  b.At(0, 0).Ch = 0x2554;
+  b.At(1, 0).Ch = 0x2550;
+  b.At(2, 0).Ch = 0x2557;
+  b.At(3, 0).Ch = 0x00E9;
+  std::string bytes = out.Render(b);
+  EXPECT_NE(bytes.find("+=+?"), std::string::npos);
+  for (unsigned char c : bytes) EXPECT_LT(c, 0x80);
+}
+
+// A minimal terminal: cursor positioning, SGR colours, clearing and characters, no auto-wrap.
+// Applying the differ's bytes to it must reproduce the frame exactly.
+class TFakeTerminal {
+ public:
+  TFakeTerminal(int w, int h) : screen_(w, h) {
+    for (TScreenCell& c : screen_.Cells) c = {U'@', 0xFF};
+  }
+
+  void Apply(const std::string& bytes) {
+    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    size_t i = 0;
+    while (i < bytes.size()) {
+      unsigned char c = bytes[i];
+      if (c == 0x1B) {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[');
+        size_t j = i + 2;
+        bool priv = j < bytes.size() && bytes[j] == '?';
+        if (priv) ++j;
+        std::vector<int> params{0};
+        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
+          if (bytes[j] == ';') {
+            params.push_back(0);
+          } else {
+            params.back() = params.back() * 10 + (bytes[j] - '0');
+          }
+          ++j;
+        }
+        ASSERT_LT(j, bytes.size());
+        char final = bytes[j];
+        if (priv) {
+          ASSERT_TRUE(params[0] == 2026 && (final == 'h' || final == 'l'));
+        } else if (final == 'H') {
+          ASSERT_EQ(params.size(), 2u);
+          y_ = params[0] - 1;
+          x_ = params[1] - 1;
+        } else if (final == 'J') {
+          ASSERT_EQ(params[0], 2);
+          for (TScreenCell& cell : screen_.Cells) cell = {U' ', attr_};
+        } else if (final == 'm') {
+          for (int p : params) {
+            if (p == 0) {
+              attr_ = 0x07;
+            } else if (p >= 30 && p <= 37) {
+              attr_ = (attr_ & 0xF0) | kAnsiToPc[p - 30];
+            } else if (p >= 90 && p <= 97) {
+              attr_ = (attr_ & 0xF0) | (8 + kAnsiToPc[p - 90]);
+            } else if (p >= 40 && p <= 47) {
+              attr_ = (attr_ & 0x0F) | (kAnsiToPc[p - 40] << 4);
+            } else if (p >= 100 && p <= 107) {
+              attr_ = (attr_ & 0x0F) | ((8 + kAnsiToPc[p - 100]) << 4);
+            } else {
+              FAIL() << "SGR " << p;
+            }
+          }
+        } else {
+          FAIL() << "sequence ending in " << final;
+        }
+        i = j + 1;
+        continue;
+      }
+      ASSERT_GE(c, 0x20);
+      char32_t cp = c;
+      size_t len = 1;
+      if (c >= 0xF0) {
+        cp = c & 0x07, len = 4;
+      } else if (c >= 0xE0) {
+        cp = c & 0x0F, len = 3;
+      } else if (c >= 0xC0) {
+        cp = c & 0x1F, len = 2;
+      }
+      ASSERT_LE(i + len, bytes.size());
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+      i += len;
+      ASSERT_TRUE(x_ >= 0 && x_ < screen_.Width && y_ >= 0 && y_ < screen_.Height)
+          << "writing at " << x_ << "," << y_;
+      screen_.At(x_, y_) = {cp, attr_};
+      if (x_ + 1 < screen_.Width) ++x_;
+    }
+  }
+
+  const TScreenBuffer& Screen() const { return screen_; }
+
+ private:
+  TScreenBuffer screen_;
+  // The cursor starts somewhere the differ cannot know about.
+  int x_ = 3;
+  int y_ = 1;
+  uint8_t attr_ = 0x5A;
+};
+
+TEST(TerminalOutput, RandomFramesReproduceOnATerminal) {
+  std::mt19937 rng(424242);
+  const char32_t chars[] = {U' ', U'a', U'Z', U'7', 0x2550, 0x2551, 0x2554, 0x2591, 0x00EB, 0x2022};
+  const uint8_t attrs[] = {0x07, 0x1F, 0x1E, 0x70, 0x4F, 0x30};
+  for (int run = 0; run < 20; ++run) {
+    int w = 1 + rng() % 30;
+    int h = 1 + rng() % 10;
+    TTerminalOutput out;
+    TFakeTerminal term(w, h);
+    TScreenBuffer b(w, h);
+    for (int frame = 0; frame < 50; ++frame) {
+      int changes = rng() % (frame == 0 ? 1 : 12);
+      for (int k = 0; k < changes; ++k) {
+        // Runs of changes, so that adjacent cells and row ends come up often.
+        int x = rng() % w;
+        int y = rng() % h;
+        int len = 1 + rng() % 6;
+        for (int i = 0; i < len && x + i < w; ++i) {
+          b.At(x + i, y) = {chars[rng() % std::size(chars)], attrs[rng() % std::size(attrs)]};
+        }
+      }
+      if (rng() % 10 == 0) out.Invalidate();
+      term.Apply(out.Render(b));
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_TRUE(term.Screen().Cells == b.Cells) << "run " << run << " frame " << frame;
+    }
+  }
+}
+
+}  // namespace
