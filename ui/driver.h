@@ -2,6 +2,7 @@
 // input events with a wait timeout, the time of day and a random source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

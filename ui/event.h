@@ -45,25 +45,67 @@ enum : uint16_t {
   kbEnter = 0x1C0D,
   kbSpace = 0x3920,
 
-  kbAltQ = 0x1000, kbAltW = 0x1100, kbAltE = 0x1200, kbAltR = 0x1300, kbAltT = 0x1400,
-  kbAltY = 0x1500, kbAltU = 0x1600, kbAltI = 0x1700, kbAltO = 0x1800, kbAltP = 0x1900,
-  kbAltA = 0x1E00, kbAltS = 0x1F00, kbAltD = 0x2000, kbAltF = 0x2100, kbAltG = 0x2200,
-  kbAltH = 0x2300, kbAltJ = 0x2400, kbAltK = 0x2500, kbAltL = 0x2600,
-  kbAltZ = 0x2C00, kbAltX = 0x2D00, kbAltC = 0x2E00, kbAltV = 0x2F00, kbAltB = 0x3000,
-  kbAltN = 0x3100, kbAltM = 0x3200,
-  kbAlt1 = 0x7800, kbAlt2 = 0x7900, kbAlt3 = 0x7A00, kbAlt4 = 0x7B00, kbAlt5 = 0x7C00,
-  kbAlt6 = 0x7D00, kbAlt7 = 0x7E00, kbAlt8 = 0x7F00, kbAlt9 = 0x8000, kbAlt0 = 0x8100,
+  kbAltQ = 0x1000,
+  kbAltW = 0x1100,
+  kbAltE = 0x1200,
+  kbAltR = 0x1300,
+  kbAltT = 0x1400,
+  kbAltY = 0x1500,
+  kbAltU = 0x1600,
+  kbAltI = 0x1700,
+  kbAltO = 0x1800,
+  kbAltP = 0x1900,
+  kbAltA = 0x1E00,
+  kbAltS = 0x1F00,
+  kbAltD = 0x2000,
+  kbAltF = 0x2100,
+  kbAltG = 0x2200,
+  kbAltH = 0x2300,
+  kbAltJ = 0x2400,
+  kbAltK = 0x2500,
+  kbAltL = 0x2600,
+  kbAltZ = 0x2C00,
+  kbAltX = 0x2D00,
+  kbAltC = 0x2E00,
+  kbAltV = 0x2F00,
+  kbAltB = 0x3000,
+  kbAltN = 0x3100,
+  kbAltM = 0x3200,
+  kbAlt1 = 0x7800,
+  kbAlt2 = 0x7900,
+  kbAlt3 = 0x7A00,
+  kbAlt4 = 0x7B00,
+  kbAlt5 = 0x7C00,
+  kbAlt6 = 0x7D00,
+  kbAlt7 = 0x7E00,
+  kbAlt8 = 0x7F00,
+  kbAlt9 = 0x8000,
+  kbAlt0 = 0x8100,
 
-  kbF1 = 0x3B00, kbF2 = 0x3C00, kbF3 = 0x3D00, kbF4 = 0x3E00, kbF5 = 0x3F00,
-  kbF6 = 0x4000, kbF7 = 0x4100, kbF8 = 0x4200, kbF9 = 0x4300, kbF10 = 0x4400,
+  kbF1 = 0x3B00,
+  kbF2 = 0x3C00,
+  kbF3 = 0x3D00,
+  kbF4 = 0x3E00,
+  kbF5 = 0x3F00,
+  kbF6 = 0x4000,
+  kbF7 = 0x4100,
+  kbF8 = 0x4200,
+  kbF9 = 0x4300,
+  kbF10 = 0x4400,
   kbShiftF6 = 0x5900,
   kbCtrlF5 = 0x6200,
   kbAltF3 = 0x6A00,
 
-  kbHome = 0x4700, kbUp = 0x4800, kbPgUp = 0x4900,
-  kbLeft = 0x4B00, kbRight = 0x4D00,
-  kbEnd = 0x4F00, kbDown = 0x5000, kbPgDn = 0x5100,
-  kbIns = 0x5200, kbDel = 0x5300,
+  kbHome = 0x4700,
+  kbUp = 0x4800,
+  kbPgUp = 0x4900,
+  kbLeft = 0x4B00,
+  kbRight = 0x4D00,
+  kbEnd = 0x4F00,
+  kbDown = 0x5000,
+  kbPgDn = 0x5100,
+  kbIns = 0x5200,
+  kbDel = 0x5300,
 };
 
 // Framework commands.
@@ -100,10 +142,10 @@ struct TMouseEvent {
 // One event. A plain record: only the fields that belong to What are meaningful.
 struct TEvent {
   uint16_t What = evNothing;
-  uint16_t KeyCode = 0;    // evKeyDown
-  TMouseEvent Mouse;       // evMouse...
-  uint16_t Command = 0;    // evCommand, evBroadcast
-  void* InfoPtr = nullptr; // evCommand, evBroadcast
+  uint16_t KeyCode = 0;     // evKeyDown
+  TMouseEvent Mouse;        // evMouse...
+  uint16_t Command = 0;     // evCommand, evBroadcast
+  void* InfoPtr = nullptr;  // evCommand, evBroadcast
 
   static TEvent Key(uint16_t code) {
     TEvent e;

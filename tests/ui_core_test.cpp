@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "support/scenario.h"
+#include "ui/button.h"
+#include "ui/desktop.h"
+#include "ui/static_text.h"
+#include "ui/window.h"
+
+namespace {
+
+class TestApp : public TApplication {
+ public:
+  TestApp() { InitApplication(); }
+};
+
+TEST(UiCore, DialogEndsWithButtonCommand) {
+  Scenario s;
+  uint16_t result = 0;
+  s.Start([] { return new TestApp; });
+  s.OnProgram([&] {
+    auto* d = new TDialog(TRect(10, 3, 40, 12), "Test");
+    d->Insert(new TStaticText(TRect(2, 2, 28, 4), "\x03Hallo"));
+    d->Insert(new TButton(TRect(10, 5, 20, 7), "O~K~", cmOK, bfDefault));
+    result = Application->ExecuteDialog(d, nullptr);
+  });
+  EXPECT_EQ(s.Text(10, 4, 30), "╔═[■]═══════ Test ═══════════╗");
+  s.Key(kbEnter);
+  EXPECT_EQ(result, cmOK);
+}
+
+}  // namespace

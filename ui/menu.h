@@ -1,0 +1,80 @@
+// Menus: the menu tree (TMenu, TMenuItem and the New* builders), the menu bar on the top
+// line and the drop-down boxes it opens.
+#pragma once
+
+#include <string>
+
+#include "ui/view.h"
+
+struct TMenu;
+
+// One entry of a menu: a command item, a submenu, or (empty Name) a separator line.
+struct TMenuItem {
+  ~TMenuItem();  // frees SubMenu
+
+  TMenuItem* Next = nullptr;
+  std::string Name;      // with a `~x~` hot letter; empty for a separator line
+  uint16_t Command = 0;  // 0 for a submenu or a separator
+  bool Disabled = false;
+  uint16_t KeyCode = 0;  // a key that chooses the item from anywhere, or 0
+  uint16_t HelpCtx = 0;
+  std::string Param;  // the key text shown at the right of the item ("Alt+X")
+  TMenu* SubMenu = nullptr;
+};
+
+// A list of items; frees them.
+struct TMenu {
+  ~TMenu();
+
+  TMenuItem* Items = nullptr;
+  TMenuItem* Default = nullptr;
+};
+
+TMenuItem* NewItem(std::string_view name, std::string_view param, uint16_t keyCode,
+                   uint16_t command, uint16_t helpCtx, TMenuItem* next = nullptr);
+TMenuItem* NewLine(TMenuItem* next = nullptr);
+TMenuItem* NewSubMenu(std::string_view name, uint16_t helpCtx, TMenu* subMenu,
+                      TMenuItem* next = nullptr);
+TMenu* NewMenu(TMenuItem* items);
+
+// The common part of the menu bar and the menu boxes: the modal menu loop.
+class TMenuView : public TView {
+ public:
+  TMenuView(const TRect& bounds, TMenu* aMenu, TMenuView* aParent);
+
+  // Runs the menu modally; returns the command of the chosen item, or 0 when none was chosen.
+  uint16_t Execute() override;
+  void HandleEvent(TEvent& event) override;
+  TPalette GetPalette() const override;
+  // The rectangle of an item, in this view's coordinates.
+  virtual TRect GetItemRect(TMenuItem* item);
+  // Creates the box for a submenu.
+  virtual TMenuView* NewSubView(const TRect& bounds, TMenu* aMenu, TMenuView* aParent);
+
+  // The item whose hot letter is `ch` (upper-cased), or nullptr.
+  TMenuItem* FindItem(char ch);
+  // The enabled command item anywhere in the tree whose KeyCode is `keyCode`, or nullptr.
+  TMenuItem* HotKey(uint16_t keyCode);
+
+  TMenuView* ParentMenu;
+  TMenu* Menu;
+  TMenuItem* Current = nullptr;
+};
+
+class TMenuBar : public TMenuView {
+ public:
+  TMenuBar(const TRect& bounds, TMenu* aMenu);
+  // Frees the menu tree.
+  ~TMenuBar() override;
+
+  void Draw() override;
+  TRect GetItemRect(TMenuItem* item) override;
+};
+
+class TMenuBox : public TMenuView {
+ public:
+  TMenuBox(const TRect& bounds, TMenu* aMenu, TMenuView* aParent);
+
+  void Draw() override;
+  TRect GetItemRect(TMenuItem* item) override;
+};

@@ -1,0 +1,173 @@
+#include "ui/program.h"
+
+#include "ui/desktop.h"
+#include "ui/menu.h"
+#include "ui/palettes.h"
+#include "ui/status_line.h"
+#include "ui/system.h"
+#include "ui/window.h"
+
+extern TView* gRootView;
+
+TProgram* Application = nullptr;
+TDeskTop* Desktop = nullptr;
+TMenuBar* MenuBar = nullptr;
+TStatusLine* StatusLine = nullptr;
+
+namespace {
+
+TPoint DriverSize() {
+  TDriver* d = GetDriver();
+  return d ? d->GetSize() : TPoint{80, 25};
+}
+
+}  // namespace
+
+TProgram::TProgram() : TGroup(TRect(TPoint{}, DriverSize())) {
+  Application = this;
+  gRootView = this;
+  ScreenBuffer().Resize(Size.X, Size.Y);
+  State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed | sfActive;
+  Options = 0;
+}
+
+TProgram::~TProgram() {
+  delete Desktop;
+  Desktop = nullptr;
+  delete MenuBar;
+  MenuBar = nullptr;
+  delete StatusLine;
+  StatusLine = nullptr;
+  if (Application == this) Application = nullptr;
+  if (gRootView == this) gRootView = nullptr;
+}
+
+void TProgram::InitApplication() {
+  InitDesktop();
+  InitStatusLine();
+  InitMenuBar();
+  if (Desktop) Insert(Desktop);
+  if (StatusLine) Insert(StatusLine);
+  if (MenuBar) Insert(MenuBar);
+}
+
+void TProgram::InitDesktop() {
+  TRect r = GetExtent();
+  r.A.Y += 1;
+  r.B.Y -= 1;
+  Desktop = new TDeskTop(r);
+}
+
+void TProgram::InitMenuBar() {}
+void TProgram::InitStatusLine() {}
+void TProgram::Idle() {}
+void TProgram::OutOfMemory() {}
+
+void TProgram::Run() {
+  DrawView();
+  Execute();
+}
+
+TPalette TProgram::GetPalette() const {
+  return CAppColor;
+}
+
+int TProgram::WaitTimeout() {
+  TTimeOfDay t = GetTime();
+  // A reading only tells the hundredths, so wake 10 to 20 ms after the second begins.
+  return 1000 - t.Hundredths * 10 + 10;
+}
+
+void TProgram::GetEvent(TEvent& event) {
+  if (!Pending.empty()) {
+    event = Pending.front();
+    Pending.pop_front();
+  } else {
+    TDriver* d = GetDriver();
+    if (!d || !d->GetEvent(event, 0)) {
+      Idle();
+      Flush();
+      if (!d || !d->GetEvent(event, WaitTimeout())) event.What = evNothing;
+    }
+    if (event.What == evResize) {
+      ScreenChanged();
+      event.What = evNothing;
+    } else if (event.What == evKeyDown && event.KeyCode == kbCtrlL) {
+      Redraw();
+      event.What = evNothing;
+    }
+  }
+  // Status keys work from anywhere: the status line turns them into commands first.
+  if (StatusLine) {
+    TView* line = StatusLine;
+    if (event.What == evKeyDown ||
+        (event.What == evMouseDown && FirstThat([&](TView* v) {
+                                        return (v->State & sfVisible) &&
+                                               v->MouseInView(event.Mouse.Where);
+                                      }) == line))
+      line->HandleEvent(event);
+  }
+}
+
+void TProgram::PutEvent(const TEvent& event) {
+  Pending.push_back(event);
+}
+
+void TProgram::HandleEvent(TEvent& event) {
+  TGroup::HandleEvent(event);
+  if (event.What == evCommand && event.Command == cmQuit) {
+    EndModal(cmQuit);
+    ClearEvent(event);
+  }
+}
+
+TView* TProgram::ValidView(TView* p) {
+  if (!p) return nullptr;
+  if (!p->Valid(cmValid)) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
+
+TWindow* TProgram::InsertWindow(TWindow* p) {
+  if (!ValidView(p)) return nullptr;
+  if (!Desktop) {
+    delete p;
+    return nullptr;
+  }
+  Desktop->Insert(p);
+  return p;
+}
+
+uint16_t TProgram::ExecuteDialog(TDialog* p, void* data) {
+  if (!ValidView(p)) return cmCancel;
+  uint16_t result = cmCancel;
+  if (Desktop) {
+    if (data) p->SetData(data);
+    result = Desktop->ExecView(p);
+    if (result != cmCancel && data) p->GetData(data);
+  }
+  delete p;
+  return result;
+}
+
+void TProgram::Redraw() {
+  TScreenBuffer& screen = ScreenBuffer();
+  screen.Resize(screen.Width, screen.Height);
+  Draw();
+  if (TDriver* d = GetDriver()) d->Invalidate();
+}
+
+void TProgram::Flush() {
+  if (TDriver* d = GetDriver()) d->Present(ScreenBuffer());
+}
+
+void TProgram::ScreenChanged() {
+  TPoint size = DriverSize();
+  if (!(size == Size)) {
+    ScreenBuffer().Resize(size.X, size.Y);
+    ChangeBounds(TRect(TPoint{}, size));
+  }
+  Redraw();
+}

@@ -1,0 +1,20 @@
+// Process-wide services reached through the driver: time of day and random numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/driver.h"
+
+// Installs the driver that the framework uses; the caller keeps ownership.
+void SetDriver(TDriver* driver);
+TDriver* GetDriver();
+
+// The time of day from the driver (midnight when no driver is installed).
+TTimeOfDay GetTime();
+
+// Seeds the pseudo-random generator from the driver's random source.
+void Randomize();
+// Seeds the generator with a fixed value.
+void RandSeed(uint32_t seed);
+// A uniform draw from 0 ... n - 1; 0 when n <= 0.
+int Random(int n);

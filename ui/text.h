@@ -1,0 +1,19 @@
+// Text helpers shared by the views.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// `value` in decimal, right-aligned in `width` columns and padded with blanks in front.
+// A number wider than `width` is written whole.
+std::string IntToStr(int32_t value, int width = 0);
+
+// Decodes one UTF-8 code point at s[i] and advances i; malformed bytes decode as U+FFFD.
+char32_t NextCodePoint(std::string_view s, size_t& i);
+
+// The number of columns a text takes: one per code point, the `~` markers not counted.
+int CStrLen(std::string_view s);
+
+// The hot letter of a `~x~` text, upper-cased, or 0 when the text has none.
+char HotKey(std::string_view s);
