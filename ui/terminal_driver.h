@@ -1,0 +1,86 @@
+// The real terminal behind TDriver: raw keyboard and mouse input, full-screen output on the
+// alternate screen.
+//
+// Open takes the terminal over: raw mode (Ctrl+C and Ctrl+Z still raise SIGINT and SIGTSTP),
+// the alternate screen, a hidden cursor, auto-wrap off and mouse reporting on. The terminal gets
+// back exactly what it had (modes and termios) from Close or the destructor, at exit(), on
+// SIGTERM, SIGHUP and SIGINT and on crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT); after
+// those signals the process dies of the same signal with the default action. When input ends or
+// fails (the terminal hung up), the driver does the same as for SIGHUP. Ctrl+Z gives the
+// terminal back and stops the process; once continued, the driver takes the terminal over again
+// and the next GetEvent returns evResize so that the program draws everything anew.
+// SIGINT, SIGHUP, SIGTERM and SIGTSTP keep being ignored when they were ignored before Open.
+//
+// Only one driver in a process can have a terminal open at a time; the signal handlers act on
+// that one. Open installs the handlers and Close puts the previous ones back.
+//
+// Typical use in main:
+//   std::string why;
+//   if (!TTerminalDriver::CanOpen(0, 1, &why)) { print why; return 1; }
+//   TTerminalDriver driver;
+//   if (!driver.Open(&why)) { print why; return 1; }
+//   ... run the program on `driver` ...
+//   driver.Close();  // or let the destructor do it
+#pragma once
+
+#include <string>
+
+#include "ui/driver.h"
+#include "ui/input_decoder.h"
+#include "ui/terminal_output.h"
+
+class TTerminalDriver : public TDriver {
+ public:
+  // The size reported when the terminal does not tell its own.
+  static constexpr TPoint kFallbackSize = {80, 25};
+  // Sizes beyond this are reported as this.
+  static constexpr int kMaxSize = 1000;
+
+  // Works on `inFd` (input and terminal modes) and `outFd` (output); does not touch the terminal
+  // before Open. Chooses UTF-8 or ASCII output from the locale.
+  explicit TTerminalDriver(int inFd = 0, int outFd = 1);
+  ~TTerminalDriver() override;
+  TTerminalDriver(const TTerminalDriver&) = delete;
+  TTerminalDriver& operator=(const TTerminalDriver&) = delete;
+
+  // Whether a full-screen program can run here: both descriptors are terminals and TERM is set
+  // and not "dumb". If not, stores a message for the user in *why (when given).
+  static bool CanOpen(int inFd, int outFd, std::string* why);
+  // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8. Leaves the program's locale
+  // as it was.
+  static bool LocaleIsUtf8();
+
+  // Takes the terminal over (see above). Returns false with a message in *why, leaving the
+  // terminal untouched, when CanOpen refuses, the terminal modes cannot be read, or another
+  // driver has a terminal open.
+  bool Open(std::string* why = nullptr);
+  // Gives the terminal back as it was before Open. Does nothing when not open.
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // Whether characters are written as UTF-8 (otherwise as their ASCII look-alikes).
+  bool Utf8() const { return output_.Utf8(); }
+  void SetUtf8(bool utf8);
+
+  TPoint GetSize() override { return size_; }
+  void Present(const TScreenBuffer& screen) override;
+  void Invalidate() override { output_.Invalidate(); }
+  bool GetEvent(TEvent& event, int timeoutMs) override;
+  TTimeOfDay GetTime() override;
+  uint32_t GetRandomSeed() override;
+
+ private:
+  TPoint QuerySize() const;
+  bool TakeSignalEvent(TEvent& event);
+  // Reads what the terminal has sent; false when the terminal has gone away.
+  bool ReadInput();
+
+  int inFd_;
+  int outFd_;
+  bool open_ = false;
+  TPoint size_ = kFallbackSize;
+  TInputDecoder decoder_;
+  TTerminalOutput output_;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+};
