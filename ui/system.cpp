@@ -4,6 +4,7 @@ namespace {
 
 TDriver* gDriver = nullptr;
 uint64_t gRandState = 0x9E3779B97F4A7C15ull;
+std::function<int(int)> gRandomOverride;
 
 // xorshift64*: small, fast and good enough for shuffles.
 uint32_t NextRandom() {
@@ -37,8 +38,11 @@ void Randomize() {
   RandSeed(gDriver ? gDriver->GetRandomSeed() : 0);
 }
 
+void SetRandomOverride(std::function<int(int)> draw) { gRandomOverride = std::move(draw); }
+
 int Random(int n) {
   if (n <= 0) return 0;
+  if (gRandomOverride) return gRandomOverride(n);
   // Multiply-shift maps 32 random bits onto 0 ... n - 1 without a modulo.
   return static_cast<int>((static_cast<uint64_t>(NextRandom()) * static_cast<uint32_t>(n)) >> 32);
 }

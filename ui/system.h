@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/driver.h"
 
@@ -18,3 +19,7 @@ void Randomize();
 void RandSeed(uint32_t seed);
 // A uniform draw from 0 ... n - 1; 0 when n <= 0.
 int Random(int n);
+
+// Replaces the generator behind Random, for tests that need fixed draws; an empty function
+// puts the generator back.
+void SetRandomOverride(std::function<int(int)> draw);
