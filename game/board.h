@@ -1,0 +1,96 @@
+// The playing field: the tiles, the board that lays them out, the list of starting values,
+// and the framed static text that also serves as the board's backdrop.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/button.h"
+#include "ui/group.h"
+#include "ui/object.h"
+#include "ui/static_text.h"
+
+// The largest board size; board arrays hold this many rows and columns, indexed from 1.
+constexpr int16_t kMaxBoardSize = 5;
+
+// The command of the tile at (row, column): 200 + (row - 1) * 5 + (column - 1), whatever
+// the board size.
+uint16_t TileCommand(int16_t row, int16_t column);
+// Row and column of a tile command; 0 for commands below 200. No upper bound: 230 is row 7.
+int16_t CommandRow(uint16_t command);
+int16_t CommandCol(uint16_t command);
+
+// The starting values of a board, cell number k = (row - 1) * n + column in slot k.
+class TArrangement : public TObject {
+ public:
+  // The ordered arrangement, or a random permutation that is never the ordered one.
+  TArrangement(int16_t n, bool permute);
+  int16_t Get(int16_t i) const { return Values[i]; }
+
+  int16_t Values[kMaxBoardSize * kMaxBoardSize + 1] = {};
+};
+
+// A static text whose owning window draws a single-line border just outside it.
+class TFramedText : public TStaticText {
+ public:
+  // Keeps the first 80 characters of the text.
+  TFramedText(const TRect& bounds, std::string_view text);
+};
+
+// The board's backdrop: an empty framed text covering the whole board.
+class TBoardFrame : public TFramedText {
+ public:
+  explicit TBoardFrame(TRect bounds);
+};
+
+// One cell: a button that shows its number, or is hidden while it is the empty cell.
+class TTile : public TButton {
+ public:
+  TTile(const TRect& bounds, int16_t row, int16_t column, int16_t value);
+
+  TPalette GetPalette() const override;
+  // Puts a number on the empty tile and shows it. False, with nothing changed, when the
+  // tile already holds a number.
+  bool SetValue(int16_t value);
+  // Makes the tile the empty cell: value 0, blank title, hidden.
+  void Clear();
+  // Shows the tile when it holds a number.
+  virtual void Reveal();
+
+  int16_t Row;
+  int16_t Col;
+  int16_t Value = 0;
+};
+
+// Where a board of n x n tiles goes in an offered rectangle, and how big its tiles are.
+struct TBoardLayout {
+  TBoardLayout(const TRect& offered, int16_t n);
+  // The tile's bounds in board coordinates.
+  TRect TileBounds(int16_t row, int16_t column) const;
+
+  TRect Bounds;  // in the owner's coordinates
+  int16_t HalfWidth;
+  int16_t HalfHeight;
+};
+
+class TBoard : public TGroup {
+ public:
+  // Lays the board out in `bounds` (the space offered, in the owner's coordinates) and fills
+  // it in order or, with `permute`, with a random permutation.
+  TBoard(const TRect& bounds, int16_t n, bool permute);
+  // Frees the tiles, then the backdrop.
+  ~TBoard() override;
+
+  // Lays the board out again in a new offered space; tile values stay as they are.
+  void Relayout(const TRect& bounds);
+  void SaveStart();
+  void RestoreStart();
+  bool IsSolved() const;
+  // The tile of the empty cell, or nullptr.
+  TTile* FindHole() const;
+
+  int16_t BoardSize;
+  TTile* Tiles[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
+  int16_t StartValues[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
+  TBoardFrame* Frame = nullptr;
+};

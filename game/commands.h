@@ -1,0 +1,15 @@
+// The program's own commands.
+#pragma once
+
+#include <cstdint>
+
+enum : uint16_t {
+  cmNewGame = 101,
+  cmRestart = 102,
+  cmPause = 103,
+  cmSettings = 104,
+  cmExplain = 111,
+  cmAbout = 112,
+  // The tile at (row, column) sends cmTileBase + (row - 1) * 5 + (column - 1).
+  cmTileBase = 200,
+};
