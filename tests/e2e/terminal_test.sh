@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The game on a real terminal: the board shows, keys move tiles, and whichever way the game ends
+# (Alt+X, SIGTERM, SIGHUP) the terminal is given back as it was. Usage: terminal_test.sh BINARY
+# shellcheck disable=SC2317  # the predicates below run through e2e_wait_until
+set -u
+bin="${1:?usage: terminal_test.sh BINARY}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# The numbers 1..15 as whole words in the given text, one per line, in screen order.
+tile_numbers() {
+  grep -oE '(^|[^0-9:])([1-9]|1[0-5])([^0-9:]|$)' <<<"$1" | grep -oE '[0-9]+'
+}
+
+# The board is there when all fifteen tiles are on the screen.
+board_shown() {
+  local numbers
+  numbers="$(tile_numbers "$(e2e_capture)" | sort -n | uniq | tr '\n' ' ')"
+  [[ "$numbers" == "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 " ]]
+}
+
+start_game() {
+  e2e_start 80 25 "$bin"
+  e2e_check "board shown" e2e_wait_until board_shown
+}
+
+# Where each tile is: "row:column:number" for the numbers 1..15 on rows that hold at least two
+# of them (the board's rows, not a clock or a counter). Changes exactly when a tile moves.
+board_layout() {
+  e2e_capture | awk '{
+    line = " " $0 " "; found = ""; count = 0
+    while (match(line, /[^0-9:][1-9][0-9]?[^0-9:]/)) {
+      number = substr(line, RSTART + 1, RLENGTH - 2)
+      if (number + 0 <= 15) { found = found " " NR ":" RSTART ":" number; count++ }
+      line = substr(line, 1, RSTART) substr("##", 1, RLENGTH - 2) substr(line, RSTART + RLENGTH - 1)
+    }
+    if (count >= 2) printf "%s", found
+  }'
+}
+
+board_layout_differs_from() {
+  [[ "$(board_layout)" != "$1" ]]
+}
+
+# --- The board, and a move ---------------------------------------------------------------------
+start_game
+screen="$(e2e_capture)"
+row0="$(head -n 1 <<<"$screen")"
+if grep -q "Spel" <<<"$row0"; then
+  e2e_check "menu bar shows Help" grep -q "Help" <<<"$row0"
+fi
+e2e_expect_eq "on the alternate screen" "$(e2e_format '#{alternate_on}')" 1
+e2e_expect_eq "cursor hidden" "$(e2e_format '#{cursor_flag}')" 0
+e2e_expect_eq "mouse reporting on" "$(e2e_format '#{mouse_any_flag}')" 1
+e2e_expect_eq "SGR mouse reports" "$(e2e_format '#{mouse_sgr_flag}')" 1
+
+# Whatever the shuffle, at least one of the four arrows moves a tile next to the empty cell.
+moved=""
+for key in Left Right Up Down; do
+  before="$(board_layout)"
+  e2e_send "$key"
+  if E2E_TIMEOUT=1 e2e_wait_until board_layout_differs_from "$before"; then
+    moved="$key"
+    break
+  fi
+done
+e2e_check "an arrow key moves a tile${moved:+ ($moved)}" test -n "$moved"
+
+# --- Alt+X ends the game normally --------------------------------------------------------------
+e2e_send M-x
+e2e_expect_eq "Alt+X: exit status" "$(e2e_wait_exit)" 0
+e2e_check_restored "Alt+X"
+
+# --- Signals that end the game: the terminal comes back, the status is the signal's ----------
+for sig in TERM HUP; do
+  start_game
+  e2e_signal "$sig"
+  e2e_expect_eq "SIG$sig: exit status" "$(e2e_wait_exit)" "$((128 + $(kill -l "$sig")))"
+  e2e_check_restored "SIG$sig"
+done
+
+# --- Suspended and continued: the terminal is the shell's meanwhile, then the game's again ----
+start_game
+e2e_signal TSTP
+e2e_check "stopped: normal screen" e2e_wait_until e2e_format_is '#{alternate_on}' 0
+e2e_expect_eq "stopped: mouse reporting off" "$(e2e_format '#{mouse_any_flag}')" 0
+e2e_signal CONT
+e2e_check "continued: alternate screen" e2e_wait_until e2e_format_is '#{alternate_on}' 1
+e2e_check "continued: board drawn again" e2e_wait_until board_shown
+e2e_send M-x
+e2e_expect_eq "after continuing, Alt+X: exit status" "$(e2e_wait_exit)" 0
+e2e_check_restored "after continuing"
+
+# --- No usable terminal: a message, status 1, and the terminal untouched ----------------------
+e2e_start 80 25 env TERM=dumb "$bin"
+e2e_expect_eq "TERM=dumb: exit status" "$(e2e_wait_exit)" 1
+e2e_check "TERM=dumb: says why" e2e_screen_has "dumb"
+e2e_check_restored "TERM=dumb"
+
+e2e_finish
