@@ -402,7 +402,7 @@ TEST_F(TerminalDriverTest, TimeAndSeed) {
 // Signals that end the program: the terminal is given back, then the process dies of the
 // signal itself.
 TEST_F(TerminalDriverTest, FatalSignalsRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     pid_t pid = Child([](TTerminalDriver& d) {
       TEvent e;
       for (;;) d.GetEvent(e, -1);
@@ -418,6 +418,25 @@ TEST_F(TerminalDriverTest, FatalSignalsRestoreTheTerminal) {
     }
     EXPECT_TRUE(SameModes(SlaveModes(), original_)) << strsignal(sig);
   }
+}
+
+// A signal the program was started with ignored (as by nohup) stays ignored.
+TEST_F(TerminalDriverTest, IgnoredSignalsStayIgnored) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master_);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    TTerminalDriver d(slave_, slave_);
+    if (!d.Open()) _exit(90);
+    raise(SIGHUP);
+    raise(SIGINT);
+    d.Close();
+    _exit(0);
+  }
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(SameModes(SlaveModes(), original_));
 }
 
 TEST_F(TerminalDriverTest, AbortRestoresTheTerminal) {

@@ -30,10 +30,11 @@ constexpr char kEnterModes[] =
 constexpr char kLeaveModes[] =
     "\x18\x1b[?2026l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// SIGQUIT too: with ISIG on, Ctrl+\ raises it and would otherwise leave the terminal raw.
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGSEGV, SIGBUS,  SIGFPE,
-                                   SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
+                                   SIGFPE,  SIGILL, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kSignalCount = static_cast<int>(std::size(kHandledSignals));
 
 // The terminal the open driver owns. Shared with the signal handlers, which may only use

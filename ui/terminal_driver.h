@@ -4,12 +4,12 @@
 // Open takes the terminal over: raw mode (Ctrl+C and Ctrl+Z still raise SIGINT and SIGTSTP),
 // the alternate screen, a hidden cursor, auto-wrap off and mouse reporting on. The terminal gets
 // back exactly what it had (modes and termios) from Close or the destructor, at exit(), on
-// SIGTERM, SIGHUP and SIGINT and on crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT); after
-// those signals the process dies of the same signal with the default action. When input ends or
-// fails (the terminal hung up), the driver does the same as for SIGHUP. Ctrl+Z gives the
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT and on crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT);
+// after those signals the process dies of the same signal with the default action. When input ends
+// or fails (the terminal hung up), the driver does the same as for SIGHUP. Ctrl+Z gives the
 // terminal back and stops the process; once continued, the driver takes the terminal over again
 // and the next GetEvent returns evResize so that the program draws everything anew.
-// SIGINT, SIGHUP, SIGTERM and SIGTSTP keep being ignored when they were ignored before Open.
+// SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP stay ignored when they were ignored before Open.
 //
 // Only one driver in a process can have a terminal open at a time; the signal handlers act on
 // that one. Open installs the handlers and Close puts the previous ones back.
@@ -65,6 +65,7 @@ class TTerminalDriver : public TDriver {
   TPoint GetSize() override { return size_; }
   void Present(const TScreenBuffer& screen) override;
   void Invalidate() override { output_.Invalidate(); }
+  // Returns false at once while the driver is not open.
   bool GetEvent(TEvent& event, int timeoutMs) override;
   TTimeOfDay GetTime() override;
   uint32_t GetRandomSeed() override;
