@@ -6,16 +6,32 @@ set -u
 bin="${1:?usage: terminal_test.sh BINARY}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The numbers 1..15 as whole words in the given text, one per line, in screen order.
-tile_numbers() {
-  grep -oE '(^|[^0-9:])([1-9]|1[0-5])([^0-9:]|$)' <<<"$1" | grep -oE '[0-9]+'
+# Where each tile is, one "row column number" line per tile: the numbers 1..15 standing alone
+# between the menu bar and the status line (so neither "F10" nor the clock count).
+tile_positions() {
+  e2e_capture | sed '1d;$d' | awk '{
+    line = " " $0 " "
+    while (match(line, /[^0-9:][1-9][0-9]?[^0-9:]/)) {
+      number = substr(line, RSTART + 1, RLENGTH - 2)
+      if (number + 0 <= 15) print NR, RSTART, number
+      line = substr(line, 1, RSTART) substr("##", 1, RLENGTH - 2) substr(line, RSTART + RLENGTH - 1)
+    }
+  }'
 }
 
-# The board is there when all fifteen tiles are on the screen.
+# The board is there when each of the fifteen tiles shows once, on four rows of which one has
+# only three: the fourth place there is the empty cell.
 board_shown() {
-  local numbers
-  numbers="$(tile_numbers "$(e2e_capture)" | sort -n | uniq | tr '\n' ' ')"
-  [[ "$numbers" == "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 " ]]
+  local positions numbers rows
+  positions="$(tile_positions)"
+  numbers="$(awk '{ print $3 }' <<<"$positions" | sort -n | tr '\n' ' ')"
+  rows="$(awk '{ count[$1]++ } END { for (r in count) print count[r] }' <<<"$positions" |
+    sort -n | tr '\n' ' ')"
+  [[ "$numbers" == "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 " && "$rows" == "3 4 4 4 " ]]
+}
+
+tiles_moved_from() {
+  [[ "$(tile_positions)" != "$1" ]]
 }
 
 start_game() {
@@ -23,31 +39,12 @@ start_game() {
   e2e_check "board shown" e2e_wait_until board_shown
 }
 
-# Where each tile is: "row:column:number" for the numbers 1..15 on rows that hold at least two
-# of them (the board's rows, not a clock or a counter). Changes exactly when a tile moves.
-board_layout() {
-  e2e_capture | awk '{
-    line = " " $0 " "; found = ""; count = 0
-    while (match(line, /[^0-9:][1-9][0-9]?[^0-9:]/)) {
-      number = substr(line, RSTART + 1, RLENGTH - 2)
-      if (number + 0 <= 15) { found = found " " NR ":" RSTART ":" number; count++ }
-      line = substr(line, 1, RSTART) substr("##", 1, RLENGTH - 2) substr(line, RSTART + RLENGTH - 1)
-    }
-    if (count >= 2) printf "%s", found
-  }'
-}
-
-board_layout_differs_from() {
-  [[ "$(board_layout)" != "$1" ]]
-}
-
 # --- The board, and a move ---------------------------------------------------------------------
 start_game
 screen="$(e2e_capture)"
 row0="$(head -n 1 <<<"$screen")"
-if grep -q "Spel" <<<"$row0"; then
-  e2e_check "menu bar shows Help" grep -q "Help" <<<"$row0"
-fi
+e2e_check "menu bar shows Spel" grep -q "Spel" <<<"$row0"
+e2e_check "menu bar shows Help" grep -q "Help" <<<"$row0"
 e2e_expect_eq "on the alternate screen" "$(e2e_format '#{alternate_on}')" 1
 e2e_expect_eq "cursor hidden" "$(e2e_format '#{cursor_flag}')" 0
 e2e_expect_eq "mouse reporting on" "$(e2e_format '#{mouse_any_flag}')" 1
@@ -56,9 +53,9 @@ e2e_expect_eq "SGR mouse reports" "$(e2e_format '#{mouse_sgr_flag}')" 1
 # Whatever the shuffle, at least one of the four arrows moves a tile next to the empty cell.
 moved=""
 for key in Left Right Up Down; do
-  before="$(board_layout)"
+  before="$(tile_positions)"
   e2e_send "$key"
-  if E2E_TIMEOUT=1 e2e_wait_until board_layout_differs_from "$before"; then
+  if E2E_TIMEOUT=1 e2e_wait_until tiles_moved_from "$before"; then
     moved="$key"
     break
   fi
