@@ -325,6 +325,21 @@ TEST_F(TerminalDriverTest, ResizeIsReportedWithTheNewSize) {
   }
 }
 
+TEST_F(TerminalDriverTest, KeysAlreadyReadComeBeforeAResize) {
+  TTerminalDriver d(slave_, slave_);
+  ASSERT_TRUE(d.Open());
+  Type("ab");
+  TEvent e;
+  ASSERT_TRUE(d.GetEvent(e, 2000));
+  EXPECT_EQ(e.KeyCode, 'a');
+  raise(SIGWINCH);
+  ASSERT_TRUE(d.GetEvent(e, 2000));
+  EXPECT_EQ(e.What, evKeyDown);
+  EXPECT_EQ(e.KeyCode, 'b');
+  ASSERT_TRUE(d.GetEvent(e, 2000));
+  EXPECT_EQ(e.What, evResize);
+}
+
 TEST_F(TerminalDriverTest, PresentWritesOnlyWhatChanged) {
   TTerminalDriver d(slave_, slave_);
   d.SetUtf8(true);

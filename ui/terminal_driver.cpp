@@ -409,10 +409,11 @@ bool TTerminalDriver::GetEvent(TEvent& event, int timeoutMs) {
   const int64_t end = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
   bool polled = false;
   for (;;) {
-    if (TakeSignalEvent(event)) return true;
+    // Input already decoded comes first, in the order it was typed.
     int64_t now = MonotonicMs();
     decoder_.Tick(now);
     if (decoder_.Next(event)) return true;
+    if (TakeSignalEvent(event)) return true;
     if (polled && end >= 0 && now >= end) return false;
 
     // Wait until the caller's time is up or a pending escape sequence must be resolved.
