@@ -75,7 +75,9 @@ TTile::TTile(const TRect& bounds, int16_t row, int16_t column, int16_t value)
   SetValue(value);
 }
 
-TPalette TTile::GetPalette() const { return kTilePalette; }
+TPalette TTile::GetPalette() const {
+  return kTilePalette;
+}
 
 bool TTile::SetValue(int16_t value) {
   if (Value > 0) return false;

@@ -14,7 +14,9 @@ void AppendTwoDigits(std::string& s, int32_t v) {
 
 }  // namespace
 
-TPlayClock::TPlayClock() { Reset(); }
+TPlayClock::TPlayClock() {
+  Reset();
+}
 
 void TPlayClock::Start() {
   Elapsed = 0;
@@ -28,7 +30,9 @@ void TPlayClock::Reset() {
   Running = false;
 }
 
-void TPlayClock::Stop() { Running = false; }
+void TPlayClock::Stop() {
+  Running = false;
+}
 
 void TPlayClock::Resume() {
   Sample();

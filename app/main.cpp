@@ -1,0 +1,58 @@
+// getorde: the sliding-tile puzzle in the terminal.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/puzzle_app.h"
+#include "ui/system.h"
+#include "ui/terminal_driver.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Gebruik: getorde [--help | --version]\n"
+    "\n"
+    "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege vak\n"
+    "rechtsonder. Klik een getal naast het lege vak aan of gebruik de pijltoetsen.\n"
+    "\n"
+    "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze, Alt+X afsluiten.\n"
+    "\n"
+    "  --help     deze tekst\n"
+    "  --version  de versie\n";
+
+constexpr char kVersion[] = "GETORDE v1.3\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::fputs(kVersion, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", argv[1]);
+    std::fputs("Probeer 'getorde --help'.\n", stderr);
+    return 2;
+  }
+
+  std::string why;
+  TTerminalDriver driver;
+  if (!driver.Open(&why)) {
+    std::fprintf(stderr, "getorde: %s\n", why.c_str());
+    return 1;
+  }
+  SetDriver(&driver);
+  // Seeded before the application exists: building it already draws the first board.
+  Randomize();
+  new TPuzzleApp;
+  Application->Run();
+  TProgram* app = Application;
+  delete app;
+  SetDriver(nullptr);
+  driver.Close();
+  return 0;
+}

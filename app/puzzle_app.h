@@ -1,0 +1,27 @@
+// TPuzzleApp: the application. It builds the menu bar and the status line, creates the one
+// game window filling the desktop, keeps the play clock shown while idle, and answers the
+// two help commands.
+#pragma once
+
+#include "game/game_window.h"
+#include "ui/program.h"
+
+class TPuzzleApp : public TApplication {
+ public:
+  TPuzzleApp();
+  // Frees the game window first, then the framework's views.
+  ~TPuzzleApp() override;
+
+  void HandleEvent(TEvent& event) override;
+  // Advances a running play clock and refreshes the status text when its second changed.
+  void Idle() override;
+  void InitMenuBar() override;
+  void InitStatusLine() override;
+
+  // The explanation of the game.
+  void Explain();
+  // The about box.
+  void About();
+
+  TGameWindow* GameWindow = nullptr;
+};

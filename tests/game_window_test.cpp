@@ -1,0 +1,212 @@
+// Scenario tests of the game window: the board on screen, moves by key and mouse, the game
+// commands, and resizing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/commands.h"
+#include "support/game_fixture.h"
+#include "ui/desktop.h"
+#include "ui/text.h"
+
+namespace {
+
+// A 4x4 board with the hole at (2, 3).
+const std::vector<int> kHoleAt23 = {1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+TEST(GameWindow, FillsTheDesktopWithAShuffledBoard) {
+  GameScenario s;
+  s.StartGame();
+  TGameWindow* g = s.Game();
+  EXPECT_EQ(g->GetBounds(), TRect(0, 0, 80, 23));
+  EXPECT_EQ(g->Board->GetBounds(), TRect(16, 3, 65, 20));
+  EXPECT_EQ(g->Board->Tiles[1][1]->GetBounds(), TRect(1, 1, 13, 5));
+  // The window's frame covers screen rows 1 to 23, without title or icons.
+  EXPECT_EQ(s.Text(0, 1, 3), "╔══");
+  EXPECT_EQ(s.Text(77, 23, 3), "══╝");
+  EXPECT_EQ(s.Text(0, 12, 1), "║");
+  // Every number once, one hidden tile, not solved.
+  std::vector<int> v = s.Values(), sorted = v;
+  std::sort(sorted.begin(), sorted.end());
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(sorted[k], k);
+  EXPECT_NE(v, GameScenario::Ordered(4));
+  EXPECT_FALSE(g->Board->IsSolved());
+  // Each tile shows its number in the middle of its face.
+  for (int r = 1; r <= 4; ++r) {
+    for (int c = 1; c <= 4; ++c) {
+      int value = v[(r - 1) * 4 + c - 1];
+      // Face of tile (r, c): screen column 17 + 12 (c - 1), rows 5 + 4 (r - 1) ... + 2.
+      std::string title = s.Text(17 + 12 * (c - 1) + 4, 5 + 4 * (r - 1) + 1, 2);
+      if (value == 0)
+        EXPECT_EQ(title, "  ") << r << "," << c;
+      else
+        EXPECT_EQ(title, IntToStr(value, 2)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(g->Moves, 0);
+  EXPECT_FALSE(g->Clock->IsRunning());
+}
+
+TEST(GameWindow, ArrowKeysMoveTheTileNextToTheHole) {
+  GameScenario s;
+  s.StartGame();
+  s.SetBoard(kHoleAt23);
+  struct Case {
+    uint16_t key;
+    int fromRow, fromCol;  // the tile that moves into the hole at (2, 3)
+  } cases[] = {{kbLeft, 2, 4}, {kbRight, 2, 2}, {kbUp, 3, 3}, {kbDown, 1, 3}};
+  for (const auto& c : cases) {
+    s.SetBoard(kHoleAt23);
+    int moving = s.Game()->Board->Tiles[c.fromRow][c.fromCol]->Value;
+    int movesBefore = s.Game()->Moves;
+    s.Key(c.key);
+    EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, moving);
+    EXPECT_EQ(s.Game()->Board->FindHole(), s.Game()->Board->Tiles[c.fromRow][c.fromCol]);
+    EXPECT_EQ(s.Game()->Moves, movesBefore + 1);
+    // The moved number shows on the screen, the old place is the board's backdrop.
+    TPoint to = s.TileCell(2, 3), from = s.TileCell(c.fromRow, c.fromCol);
+    EXPECT_EQ(s.Text(to.X, to.Y, 2), IntToStr(moving, 2));
+    EXPECT_EQ(s.Text(from.X, from.Y, 2), "  ");
+  }
+}
+
+TEST(GameWindow, ImpossibleMovesChangeNothing) {
+  GameScenario s;
+  s.StartGame();
+  // Hole in the top right corner: no tile right of it, none above it.
+  s.SetBoard({1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12});
+  std::vector<int> before = s.Values();
+  std::string screen = s.Row(5) + s.Row(6);
+  s.Key(kbLeft);
+  s.Key(kbDown);
+  EXPECT_EQ(s.Values(), before);
+  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_EQ(s.Row(5) + s.Row(6), screen);
+}
+
+TEST(GameWindow, ClicksMoveOnlyNeighboursOfTheHole) {
+  GameScenario s;
+  s.StartGame();
+  s.SetBoard(kHoleAt23);
+  std::vector<int> before = s.Values();
+  s.ClickTile(1, 1);  // far away
+  s.ClickTile(1, 2);  // diagonal
+  s.ClickTile(2, 3);  // the hole itself
+  EXPECT_EQ(s.Values(), before);
+  EXPECT_EQ(s.Game()->Moves, 0);
+  // The board's top row and left column lie outside every tile.
+  TRect b = s.Game()->Board->GetBounds();
+  TPoint corner = s.Game()->Board->MakeGlobal(TPoint{0, 0});
+  s.Click(corner.X + 20, corner.Y);
+  s.Click(corner.X, corner.Y + 5);
+  EXPECT_EQ(s.Values(), before);
+  EXPECT_GT(b.Width(), 0);
+  s.ClickTile(3, 3);  // below the hole
+  EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, 10);
+  EXPECT_EQ(s.Game()->Board->Tiles[3][3]->Value, 0);
+  EXPECT_EQ(s.Game()->Moves, 1);
+}
+
+TEST(GameWindow, TileCommandsOutsideTheBoardAreNotTaken) {
+  GameScenario s;
+  s.StartGame();
+  s.SetBoard(kHoleAt23);
+  // A command event that no view clears is still in the event after the window saw it.
+  auto handled = [&](uint16_t command) {
+    bool cleared = false;
+    s.OnProgram([&] {
+      TEvent e = TEvent::Cmd(command);
+      s.Game()->HandleEvent(e);
+      cleared = e.What == evNothing;
+    });
+    return cleared;
+  };
+  EXPECT_TRUE(handled(TileCommand(1, 1)));   // no move, but a tile command of this board
+  EXPECT_FALSE(handled(TileCommand(1, 5)));  // column 5 on a 4x4 board
+  EXPECT_FALSE(handled(TileCommand(5, 1)));
+  EXPECT_FALSE(handled(230));
+  EXPECT_FALSE(handled(cmQuit));
+  EXPECT_TRUE(handled(cmRestart));
+  EXPECT_EQ(s.Values(), kHoleAt23);
+}
+
+TEST(GameWindow, RestartBringsBackTheShuffledStart) {
+  GameScenario s;
+  s.StartGame();
+  std::vector<int> start = s.Values();
+  for (uint16_t k : {kbLeft, kbUp, kbRight, kbDown, kbLeft}) s.Key(k);
+  s.Advance(3000);
+  s.Command(cmRestart);
+  EXPECT_EQ(s.Values(), start);
+  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_EQ(s.Info(), "    00:00   0");
+}
+
+TEST(GameWindow, NewGameGivesAnotherShuffledBoard) {
+  GameScenario s;
+  s.StartGame();
+  std::vector<int> first = s.Values();
+  s.Key(kbLeft);
+  s.Key(kbUp);
+  s.Command(cmNewGame);
+  EXPECT_NE(s.Values(), first);
+  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Info(), "    00:00   0");
+}
+
+TEST(GameWindow, WindowCommandsLeaveTheWindowAlone) {
+  GameScenario s;
+  s.StartGame();
+  for (uint16_t k : {kbAltF3, kbF5, kbCtrlF5, kbF6, kbShiftF6}) s.Key(k);
+  ASSERT_NE(s.Game(), nullptr);
+  EXPECT_EQ(s.Game()->GetBounds(), TRect(0, 0, 80, 23));
+  EXPECT_EQ(s.Game()->Owner, static_cast<TGroup*>(Desktop));
+  // Dragging the top line does not move it either.
+  s.MouseDown(40, 1);
+  s.MouseMove(45, 5);
+  s.MouseUp(45, 5);
+  EXPECT_EQ(s.Game()->GetBounds(), TRect(0, 0, 80, 23));
+}
+
+TEST(GameWindow, AltXEndsTheProgram) {
+  GameScenario s;
+  s.StartGame();
+  s.Key(kbLeft);
+  s.Key(kbAltX);
+  EXPECT_TRUE(s.Finished());
+  EXPECT_EQ(s.ExitCommand(), cmQuit);
+}
+
+TEST(GameWindow, ResizeKeepsTheGameAndLaysTheBoardOutAgain) {
+  GameScenario s;
+  s.StartGame();
+  s.Key(kbLeft);
+  s.Key(kbUp);
+  s.Advance(2000);
+  std::vector<int> values = s.Values();
+  int moves = s.Game()->Moves;
+  std::vector<std::string> screen;
+  for (int y = 0; y < 25; ++y) screen.push_back(s.Row(y));
+  int16_t start[6][6];
+  std::copy(&s.Game()->Board->StartValues[0][0], &s.Game()->Board->StartValues[0][0] + 36,
+            &start[0][0]);
+
+  s.Resize(100, 40);
+  EXPECT_EQ(s.Game()->GetBounds(), TRect(0, 0, 100, 38));
+  // The rule for a (14, 1) - (86, 37) space: hw = 72 / 8 = 9, hh = 36 / 8 = 4.
+  EXPECT_EQ(s.Game()->Board->GetBounds(), TRect(14, 3, 87, 36));
+  EXPECT_EQ(s.Game()->Board->Tiles[1][1]->GetBounds(), TRect(1, 1, 19, 9));
+  EXPECT_EQ(s.Text(0, 39, 11), " F1 Uitleg ");
+
+  for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {10, 4}, {300, 100}, {33, 9}}) s.Resize(w, h);
+  s.Resize(80, 25);
+  EXPECT_EQ(s.Values(), values);
+  EXPECT_EQ(s.Game()->Moves, moves);
+  EXPECT_TRUE(std::equal(&start[0][0], &start[0][0] + 36, &s.Game()->Board->StartValues[0][0]));
+  for (int y = 0; y < 25; ++y) EXPECT_EQ(s.Row(y), screen[y]) << "row " << y;
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Helpers for scenario tests of the whole game on the headless driver.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/puzzle_app.h"
+#include "support/scenario.h"
+
+class GameScenario : public Scenario {
+ public:
+  explicit GameScenario(int width = 80, int height = 25, uint32_t seed = 12345)
+      : Scenario(width, height, seed) {}
+
+  // Starts the application; it is idle when this returns.
+  void StartGame() {
+    Start([] { return new TPuzzleApp; });
+  }
+  TPuzzleApp* App() const { return static_cast<TPuzzleApp*>(Application); }
+  TGameWindow* Game() const { return App()->GameWindow; }
+
+  // The tile values, row by row.
+  std::vector<int> Values() const {
+    std::vector<int> v;
+    TBoard* b = Game()->Board;
+    for (int r = 1; r <= b->BoardSize; ++r)
+      for (int c = 1; c <= b->BoardSize; ++c) v.push_back(b->Tiles[r][c]->Value);
+    return v;
+  }
+  // Lays out the board as `values` (row by row, 0 for the hole), makes it the starting
+  // arrangement, and redraws.
+  void SetBoard(const std::vector<int>& values) {
+    OnProgram([&] {
+      TBoard* b = Game()->Board;
+      int n = b->BoardSize;
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) b->Tiles[r][c]->Clear();
+      for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c)
+          b->Tiles[r][c]->SetValue(static_cast<int16_t>(values[(r - 1) * n + c - 1]));
+      b->SaveStart();
+      Game()->Draw();
+    });
+  }
+  // The screen cell in the middle of a tile's title.
+  TPoint TileCell(int row, int col) const {
+    TTile* t = Game()->Board->Tiles[row][col];
+    return t->MakeGlobal(
+        TPoint{static_cast<int16_t>((t->Size.X - 3) / 2), static_cast<int16_t>(t->Size.Y / 2 - 1)});
+  }
+  void ClickTile(int row, int col) {
+    TPoint p = TileCell(row, col);
+    Click(p.X, p.Y);
+  }
+  // The info text region at the right end of the status line (columns 66 to 78 on 80).
+  std::string Info() const {
+    return Text(Driver.Screen().Width - 14, Driver.Screen().Height - 1, 13);
+  }
+
+  static std::vector<int> Ordered(int n) {
+    std::vector<int> v;
+    for (int k = 1; k < n * n; ++k) v.push_back(k);
+    v.push_back(0);
+    return v;
+  }
+};
