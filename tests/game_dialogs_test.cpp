@@ -53,7 +53,7 @@ constexpr int kSettingsX = 15, kSettingsY = 5;
 struct GameDialogs : ::testing::Test {
   GameDialogs() { s.StartGame(); }
   void OpenSettings() { s.Command(cmSettings); }
-  bool SettingsOpen() { return s.Text(kSettingsX + 20, kSettingsY, 12) == " Instelling "; }
+  bool SettingsOpen() { return s.Text(kSettingsX + 19, kSettingsY, 12) == " Instelling "; }
   // Switches to a 3x3 board through the settings dialog.
   void ChooseThreeByThree() {
     OpenSettings();
@@ -76,7 +76,7 @@ TEST_F(GameDialogs, SolvingShowsTheWinningMoveThenThePrompt) {
   EXPECT_TRUE(s.Game()->Board->IsSolved());
   EXPECT_EQ(s.Game()->Moves, static_cast<int>(keys.size()));
   EXPECT_EQ(s.Text(66, 24, 13), "    00:00" + IntToStr(static_cast<int>(keys.size()), 4));
-  EXPECT_EQ(s.Text(17, 8, 45), "╔═[■]════════════ Informatie ═══════════════╗");
+  EXPECT_EQ(s.Text(17, 8, 45), "╔═[■]═══════════ Informatie ════════════════╗");
   EXPECT_EQ(s.Text(20, 10, 40), std::string(15, ' ') + "Goed zo !" + std::string(16, ' '));
   EXPECT_EQ(s.Text(20, 12, 40),
             std::string(10, ' ') + "Andere beginstand ?" + std::string(11, ' '));
@@ -111,7 +111,7 @@ TEST_F(GameDialogs, ClickThatSolvesOpensThePrompt) {
   s.SetBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15});
   s.ClickTile(4, 4);
   EXPECT_TRUE(s.Game()->Board->IsSolved());
-  EXPECT_EQ(s.Text(29, 8, 12), " Informatie ");
+  EXPECT_EQ(s.Text(33, 8, 12), " Informatie ");
   s.Key('n');
   EXPECT_FALSE(s.Game()->Board->IsSolved());
 }
@@ -247,11 +247,21 @@ TEST_F(GameDialogs, ExplainDialog) {
   s.Key(kbF1);
   // Desktop (15, 4) to (65, 18): screen rows 5 to 18.
   EXPECT_EQ(s.Text(15, 5, 50), "╔═[■]════════════════ Uitleg ════════════════════╗");
-  EXPECT_EQ(s.Text(17, 7, 46), "Klik een getal naast het lege vak aan om het op");
-  EXPECT_EQ(s.Text(17, 8, 46), "te schuiven, of gebruik de pijltoetsen.       ");
-  EXPECT_EQ(s.Text(17, 9, 46), std::string(46, ' '));
-  EXPECT_EQ(s.Text(17, 13, 46), "staan, in rijen van links naar rechts en van  ");
-  EXPECT_EQ(s.Text(37, 16, 8), "   OK   ");
+  // Seven rows of text, wrapped at word boundaries to 46 columns.
+  const char* rows[] = {"Klik een getal naast het lege vak aan om het",
+                        "op te schuiven, of gebruik de pijltoetsen.",
+                        "",
+                        "Zorg dat de getallen oplopend genummerd komen",
+                        "te staan, in rijen van links naar rechts en",
+                        "van boven naar beneden, met het lege vakje",
+                        "rechtsonder.",
+                        ""};
+  for (int i = 0; i < 8; ++i) {
+    std::string row = rows[i];
+    EXPECT_EQ(s.Text(17, 7 + i, 46), row + std::string(46 - row.size(), ' ')) << i;
+  }
+  // The OK button at (20, 11) in the dialog.
+  EXPECT_EQ(s.Text(35, 16, 10), "   OK    ▄");
   std::vector<int> values = s.Values();
   // While it is open, status keys and menu keys do nothing.
   s.Key(kbAltX);
@@ -274,10 +284,10 @@ TEST_F(GameDialogs, ExplainDialog) {
 TEST_F(GameDialogs, AboutDialog) {
   s.Command(cmAbout);
   // Desktop (20, 5) to (60, 17): screen rows 6 to 17; text from column 22, row 8.
-  EXPECT_EQ(s.Text(20, 6, 40), "╔═[■]══════════ Informatie ═══════════╗");
+  EXPECT_EQ(s.Text(20, 6, 40), "╔═[■]═════════ Informatie ═════════════╗");
   EXPECT_EQ(s.Text(22, 8, 36), "            GETORDE v1.3            ");
   EXPECT_EQ(s.Text(22, 10, 36), std::string(36, ' '));
-  EXPECT_EQ(s.Text(35, 14, 10), "   OK   ▄ ");
+  EXPECT_EQ(s.Text(35, 15, 10), "   OK    ▄");
   s.Key(kbEnter);
   EXPECT_NE(s.Text(20, 6, 10), "╔═[■]═════");
 }
