@@ -59,6 +59,37 @@ class TMenuView : public TView {
   TMenuView* ParentMenu;
   TMenu* Menu;
   TMenuItem* Current = nullptr;
+
+ protected:
+  // How a box's Execute ended without a choice, for the menu that opened it.
+  enum TMenuExit : uint8_t {
+    meChosen,    // an item was chosen (or a command arrived): every menu closes
+    meBack,      // Esc: the menu that opened the box goes on
+    mePassOn,    // PassOn belongs to an enclosing menu (a key it handles, the mouse over it)
+    meCloseAll,  // a click outside, F10 or cmMenu: every menu closes, nothing chosen
+  };
+
+  // Runs this menu modally in its owner with `item` highlighted (its box opened at once
+  // when `open`), handling `first` before any other event; then sends the chosen command.
+  void Activate(TMenuItem* item, bool open, const TEvent* first);
+  // Makes p the highlighted item, redrawing the view when that changes it.
+  void Highlight(TMenuItem* p);
+  // The item (not a separator line) whose rectangle holds the local point, or nullptr.
+  TMenuItem* ItemAt(TPoint local);
+  // The next item (dir > 0) or the previous one, separators skipped, wrapping around;
+  // from nullptr the first or the last.
+  TMenuItem* Step(TMenuItem* p, int dir);
+  // The menu view at the root of this chain of open menus.
+  TMenuView* TopMenu();
+  // Where the box of `item`'s submenu goes, in the owner's coordinates, kept on the screen.
+  TRect SubMenuBounds(TMenuItem* item);
+
+  bool Horizontal = false;  // items side by side (the bar) rather than one per row
+  bool OpenAtStart = false;
+  TEvent Pending;  // handled by Execute before it reads events, when HasPending
+  bool HasPending = false;
+  TMenuExit ExitMode = meBack;
+  TEvent PassOn;
 };
 
 class TMenuBar : public TMenuView {
@@ -77,4 +108,8 @@ class TMenuBox : public TMenuView {
 
   void Draw() override;
   TRect GetItemRect(TMenuItem* item) override;
+
+  // Width and height of the box for `menu`: the frame, a blank margin on either side of the
+  // longest name with its key text (or submenu mark), one row per item.
+  static TPoint SizeFor(const TMenu* menu);
 };

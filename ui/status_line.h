@@ -41,4 +41,13 @@ class TStatusLine : public TView {
 
   TStatusDef* Defs;
   TStatusItem* Items = nullptr;
+
+ private:
+  // The keys of the definition for the current help context, or nullptr.
+  TStatusItem* FindItems();
+  // The shown key at local column x, or nullptr.
+  TStatusItem* ItemAt(int x);
+
+  TStatusItem* Pressed = nullptr;  // drawn highlighted while the mouse holds it
+  bool Tracking = false;
 };
