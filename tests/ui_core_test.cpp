@@ -24,8 +24,13 @@ TEST(UiCore, DialogEndsWithButtonCommand) {
     result = Application->ExecuteDialog(d, nullptr);
   });
   EXPECT_EQ(s.Text(10, 4, 30), "╔═[■]═══════ Test ═══════════╗");
+  // The dialog casts its shadow as soon as it is shown: two columns right, one row below.
+  EXPECT_EQ(s.Attr(40, 6), kShadowAttr);
+  EXPECT_EQ(s.Attr(41, 13), kShadowAttr);
+  EXPECT_NE(s.Attr(42, 6), kShadowAttr);
   s.Key(kbEnter);
   EXPECT_EQ(result, cmOK);
+  EXPECT_NE(s.Attr(40, 6), kShadowAttr);
 }
 
 }  // namespace

@@ -116,7 +116,13 @@ void TView::SetState(uint16_t aState, bool enable) {
     State &= ~aState;
   if (State == old || !Owner) return;
   if (aState & sfVisible) {
-    if (enable) {
+    if (enable && (State & sfShadow) && Owner->Exposed()) {
+      // Drawing what lies behind the shadow casts it, and draws the view itself in front.
+      TRect r = GetBounds();
+      r.B.X += kShadowX;
+      r.B.Y += kShadowY;
+      Owner->DrawSubViews(r);
+    } else if (enable) {
       DrawView();
     } else if (Owner->Exposed()) {
       TRect r = GetBounds();
