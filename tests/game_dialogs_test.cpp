@@ -198,7 +198,9 @@ TEST(GameSettings, Answers) {
     EXPECT_EQ(g.Game()->Moves, c.newGame ? 0 : 1) << c.name;
     EXPECT_EQ(g.Game()->ShowMoves, c.showMoves) << c.name;
     EXPECT_EQ(g.Game()->ShowTime, c.showTime) << c.name;
-    if (c.info) EXPECT_EQ(g.Info(), c.info) << c.name;
+    if (c.info) {
+      EXPECT_EQ(g.Info(), c.info) << c.name;
+    }
   }
 }
 
