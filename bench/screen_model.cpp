@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/text.h"
+
 TScreenModel::TScreenModel(int width, int height)
     : Width(width), Height(height), Cells(static_cast<size_t>(width) * height, U' ') {}
 
@@ -140,22 +142,7 @@ char32_t TScreenModel::At(int x, int y) const {
 std::string TScreenModel::Text(int x, int y, int count) const {
   std::string out;
   for (int i = 0; i < count && x + i < Width; ++i) {
-    char32_t cp = At(x + i, y);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, At(x + i, y));
   }
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ui/text.h"
+
 namespace {
 
 // PC colour order (blue 1, green 2, cyan 3, red 4, ...) to ANSI order (red 1, green 2, ...).
@@ -19,24 +21,6 @@ int SgrColour(int pc, bool background) {
   int base = (pc & 8) ? 90 : 30;
   if (background) base += 10;
   return base + kPcToAnsi[pc & 7];
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 struct TRange {

@@ -12,6 +12,9 @@ std::string IntToStr(int32_t value, int width = 0);
 // Decodes one UTF-8 code point at s[i] and advances i; malformed bytes decode as U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& i);
 
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The number of columns a text takes: one per code point, the `~` markers not counted.
 int CStrLen(std::string_view s);
 
