@@ -34,3 +34,37 @@ TEST(UiCore, DialogEndsWithButtonCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiCore, DialogIsDraggedByItsTitleLine) {
+  Scenario s;
+  uint16_t result = 0;
+  s.Start([] { return new TestApp; });
+  std::string background = s.Row(10);
+  TDialog* dialog = nullptr;
+  s.OnProgram([&] {
+    dialog = new TDialog(TRect(10, 3, 40, 12), "Test");
+    dialog->Insert(new TButton(TRect(10, 5, 20, 7), "O~K~", cmOK, bfDefault));
+    result = Application->ExecuteDialog(dialog, nullptr);
+  });
+  // Press on the title line (screen row 4), drag 5 right and 3 down, release.
+  s.MouseDown(20, 4);
+  s.MouseMove(22, 5);
+  s.MouseMove(25, 7);
+  s.MouseUp(25, 7);
+  EXPECT_EQ(dialog->GetBounds(), TRect(15, 6, 45, 15));
+  EXPECT_EQ(s.Text(15, 7, 3), "╔═[");
+  // Where the dialog was, the desktop shows again.
+  EXPECT_EQ(s.Text(10, 4, 5), s.Text(10, 22, 5));
+  // It cannot leave the desktop upwards.
+  s.MouseDown(30, 7);
+  s.MouseMove(30, 0);
+  s.MouseUp(30, 0);
+  EXPECT_EQ(dialog->Origin.Y, 0);
+  s.Key(kbEsc);
+  EXPECT_EQ(result, cmCancel);
+  EXPECT_EQ(s.Row(10), background);
+}
+
+}  // namespace
