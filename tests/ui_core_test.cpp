@@ -68,3 +68,31 @@ TEST(UiCore, DialogIsDraggedByItsTitleLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiCore, StaticTextWrapsBreaksAndCentres) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> rows;  // 10 columns wide
+  } cases[] = {
+      {"een twee drie vier", {"een twee  ", "drie vier ", "          "}},
+      {"a\rb\r\rc", {"a         ", "b         ", "          "}},
+      {"\x03mid\rleft", {"   mid    ", "left      ", "          "}},
+      // A centred line stays centred when it wraps; the next line break ends the centring.
+      {"\x03"
+       "aaaa bbbb cccc",
+       {"aaaa bbbb ", "   cccc   ", "          "}},
+      // A word longer than the width is cut at the width.
+      {"abcdefghijklmn", {"abcdefghij", "klmn      ", "          "}},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.Start([] { return new TestApp; });
+    s.OnProgram([&] { Desktop->Insert(new TStaticText(TRect(5, 5, 15, 8), c.text)); });
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(s.Text(5, 6 + r, 10), c.rows[r]) << c.text << " row " << r;
+  }
+}
+
+}  // namespace
