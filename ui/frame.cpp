@@ -153,6 +153,8 @@ void TFrame::HandleEvent(TEvent& event) {
     if (event.What == evMouseUp) {
       TPoint q = MakeLocal(event.Mouse.Where);
       inside = q.Y == 0 && q.X >= kCloseIconX && q.X < kCloseIconX + kCloseIconWidth;
+    } else {
+      inside = false;  // a new press: the release was lost, not made over the icon
     }
     ClearEvent(event);
     if (inside) {

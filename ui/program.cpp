@@ -8,6 +8,7 @@
 #include "ui/window.h"
 
 extern TView* gRootView;
+extern int gMouseTracking;
 
 TProgram* Application = nullptr;
 TDeskTop* Desktop = nullptr;
@@ -97,15 +98,15 @@ void TProgram::GetEvent(TEvent& event) {
       event.What = evNothing;
     }
   }
-  // Status keys work from anywhere: the status line turns them into commands first.
+  // Status keys work from anywhere: the status line turns them into commands first. A press
+  // while a view tracks the mouse ends that tracking instead (its release was lost).
   if (StatusLine) {
     TView* line = StatusLine;
-    if (event.What == evKeyDown ||
-        (event.What == evMouseDown && FirstThat([&](TView* v) {
-                                        return (v->State & sfVisible) &&
-                                               v->MouseInView(event.Mouse.Where);
-                                      }) == line))
-      line->HandleEvent(event);
+    bool pressOnLine = event.What == evMouseDown && gMouseTracking == 0 &&
+                       FirstThat([&](TView* v) {
+                         return (v->State & sfVisible) && v->MouseInView(event.Mouse.Where);
+                       }) == line;
+    if (event.What == evKeyDown || pressOnLine) line->HandleEvent(event);
   }
 }
 

@@ -18,6 +18,8 @@ TView* gTopView = nullptr;
 bool gClipActive = false;
 // While positive, group-wide changes are in progress and views do not draw themselves.
 int gDrawLock = 0;
+// While positive, a view is tracking the mouse in MouseEvent.
+int gMouseTracking = 0;
 TRect gClip;
 
 TScreenBuffer& ScreenBuffer() {
@@ -269,10 +271,13 @@ bool TView::MouseInView(TPoint globalMouse) const {
 }
 
 bool TView::MouseEvent(TEvent& event, uint16_t mask) {
-  // A new press also ends the tracking: its release may have been lost.
+  // A new press also ends the tracking: its release may have been lost. While the events are
+  // read here, the program leaves presses to this view rather than to the status line.
+  ++gMouseTracking;
   do {
     GetEvent(event);
   } while (!(event.What & (mask | evMouseUp | evMouseDown)));
+  --gMouseTracking;
   return !(event.What & (evMouseUp | evMouseDown));
 }
 

@@ -1,0 +1,208 @@
+// Checks of the whole game application that hold between any two events, for the storm and
+// resize tests. Each check returns an empty string when everything holds, else a description
+// of the first thing that does not. They run on the program's thread (or on the test's
+// thread while the program waits for input).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/help_dialogs.h"
+#include "app/info_status_line.h"
+#include "app/puzzle_app.h"
+#include "game/board.h"
+#include "ui/desktop.h"
+#include "ui/frame.h"
+#include "ui/menu.h"
+#include "ui/program.h"
+#include "ui/static_text.h"
+#include "ui/status_line.h"
+#include "ui/text.h"
+#include "ui/window.h"
+
+namespace app_checks {
+
+inline std::string Str(const TRect& r) {
+  return "(" + std::to_string(r.A.X) + "," + std::to_string(r.A.Y) + ")-(" + std::to_string(r.B.X) +
+         "," + std::to_string(r.B.Y) + ")";
+}
+
+inline TPuzzleApp* App() {
+  return dynamic_cast<TPuzzleApp*>(Application);
+}
+
+// What is running modally: the application itself, a menu, or a dialog.
+enum class TTop { App, Menu, PausePrompt, SolvedPrompt, Settings, Explain, About, OtherDialog };
+
+inline std::string StaticTextOf(TGroup* g) {
+  for (TView* v : g->SubViews()) {
+    if (auto* t = dynamic_cast<TStaticText*>(v)) return t->Text;
+  }
+  return {};
+}
+
+inline TTop TopKind() {
+  TView* top = Application ? Application->TopView() : nullptr;
+  if (!top || top == Application) return TTop::App;
+  if (dynamic_cast<TMenuView*>(top)) return TTop::Menu;
+  auto* d = dynamic_cast<TDialog*>(top);
+  if (!d) return TTop::OtherDialog;
+  std::string text = StaticTextOf(d);
+  if (d->Title == "Instelling") return TTop::Settings;
+  if (d->Title == "Uitleg") return TTop::Explain;
+  if (text.rfind("\x03Goed zo !", 0) == 0) return TTop::SolvedPrompt;
+  if (text.find("PAUZE") != std::string::npos) return TTop::PausePrompt;
+  if (text.find("GETORDE") != std::string::npos) return TTop::About;
+  return TTop::OtherDialog;
+}
+
+// The game: one board of the window's size holding each value once, one hidden tile (the
+// hole), tiles visible exactly when they hold a number, a permutation as starting
+// arrangement, and the clock and counter in a state the game can reach.
+inline std::string CheckGame() {
+  TPuzzleApp* app = App();
+  if (!app) return "no application";
+  TGameWindow* g = app->GameWindow;
+  if (!g) return "no game window";
+  if (g->Owner != static_cast<TGroup*>(Desktop)) return "the game window is not on the desktop";
+  const int n = g->BoardSize;
+  if (n < 3 || n > 5) return "board size " + std::to_string(n);
+  TBoard* b = g->Board;
+  if (!b) return "no board";
+  if (b->Owner != g) return "the board is not in the game window";
+  if (b->BoardSize != n) {
+    return "board size " + std::to_string(b->BoardSize) + " in a window of size " +
+           std::to_string(n);
+  }
+  std::vector<int> seen(n * n, 0), startSeen(n * n, 0);
+  int hidden = 0;
+  for (int r = 1; r <= kMaxBoardSize; ++r) {
+    for (int c = 1; c <= kMaxBoardSize; ++c) {
+      TTile* t = b->Tiles[r][c];
+      std::string at = " at (" + std::to_string(r) + "," + std::to_string(c) + ")";
+      if (r > n || c > n) {
+        if (t) return "a tile outside the board" + at;
+        continue;
+      }
+      if (!t) return "no tile" + at;
+      if (t->Owner != b || t->Row != r || t->Col != c) return "a tile out of place" + at;
+      if (t->Value < 0 || t->Value >= n * n) return "value " + std::to_string(t->Value) + at;
+      ++seen[t->Value];
+      if (t->Value == 0) ++hidden;
+      if (t->GetState(sfVisible) != (t->Value > 0)) {
+        return "tile" + at + " with value " + std::to_string(t->Value) +
+               (t->GetState(sfVisible) ? " is visible" : " is hidden");
+      }
+      // The hole's title is never shown; a numbered tile shows its number.
+      if (t->Value > 0 && t->Title != IntToStr(t->Value, 2))
+        return "tile" + at + " titled '" + t->Title + "'";
+      int s = b->StartValues[r][c];
+      if (s < 0 || s >= n * n) return "start value " + std::to_string(s) + at;
+      ++startSeen[s];
+    }
+  }
+  for (int v = 0; v < n * n; ++v) {
+    if (seen[v] != 1) return "value " + std::to_string(v) + " " + std::to_string(seen[v]) + "x";
+    if (startSeen[v] != 1)
+      return "start value " + std::to_string(v) + " " + std::to_string(startSeen[v]) + "x";
+  }
+  if (hidden != 1) return std::to_string(hidden) + " holes";
+  if (g->Shuffling) return "shuffling between events";
+  if (g->Moves < 0) return "moves " + std::to_string(g->Moves);
+  TPlayClock* clock = g->Clock;
+  if (!clock) return "no clock";
+  if (clock->Elapsed < 0) return "elapsed " + std::to_string(clock->Elapsed);
+  if (clock->LastSample < 0 || clock->LastSample >= 86400)
+    return "last sample " + std::to_string(clock->LastSample);
+  if (g->Paused && clock->Running) return "the clock runs while paused";
+  if (g->Moves == 0 && (clock->Running || clock->Elapsed != 0))
+    return "no move made, but the clock is running or not at zero";
+  if (g->Moves > 0 && !g->Paused && !clock->Running) return "moves made, but the clock stands";
+  if (b->GetState(sfVisible) == g->Paused)
+    return g->Paused ? "the board shows during the pause" : "the board is hidden";
+  TTop top = TopKind();
+  if (g->Paused != (top == TTop::PausePrompt))
+    return g->Paused ? "paused without the pause box" : "the pause box without the pause";
+  if (top == TTop::SolvedPrompt && !b->IsSolved()) return "the solved prompt on an unsolved board";
+  return {};
+}
+
+// Where the views belong on a screen of `size`: the menu bar on the top line, the status
+// line on the bottom line, the desktop between, the game window filling the desktop, and the
+// board laid out in it by the board's rule. The screen buffer has the driver's size.
+inline std::string CheckLayout(TPoint size) {
+  TScreenBuffer& screen = ScreenBuffer();
+  if (screen.Width != size.X || screen.Height != size.Y ||
+      screen.Cells.size() != static_cast<size_t>(size.X) * size.Y) {
+    return "screen buffer " + std::to_string(screen.Width) + "x" + std::to_string(screen.Height) +
+           " with " + std::to_string(screen.Cells.size()) + " cells on a " +
+           std::to_string(size.X) + "x" + std::to_string(size.Y) + " screen";
+  }
+  const int w = size.X, h = size.Y;
+  struct Expected {
+    const char* name;
+    TView* view;
+    TRect bounds;
+  } const expected[] = {
+      {"program", Application, TRect(0, 0, w, h)},
+      {"menu bar", MenuBar, TRect(0, 0, w, 1)},
+      {"status line", StatusLine, TRect(0, h - 1, w, h)},
+      {"desktop", Desktop, TRect(0, 1, w, h - 1)},
+  };
+  for (const Expected& e : expected) {
+    if (!e.view) return std::string("no ") + e.name;
+    if (!(e.view->GetBounds() == e.bounds))
+      return std::string(e.name) + " at " + Str(e.view->GetBounds()) + ", not " + Str(e.bounds);
+  }
+  if (!(Desktop->Background->GetBounds() == Desktop->GetExtent()))
+    return "desktop background at " + Str(Desktop->Background->GetBounds());
+  TPuzzleApp* app = App();
+  TGameWindow* g = app ? app->GameWindow : nullptr;
+  if (!g) return "no game window";
+  if (!(g->GetBounds() == Desktop->GetExtent()))
+    return "game window at " + Str(g->GetBounds()) + " on a desktop " + Str(Desktop->GetExtent());
+  if (!g->Frame || !(g->Frame->GetBounds() == g->GetExtent())) return "game window frame";
+  TRect space = g->GetExtent();
+  space.Grow(-14, -1);
+  TBoardLayout layout(space, g->BoardSize);
+  TBoard* b = g->Board;
+  if (!b) return "no board";
+  if (!(b->GetBounds() == layout.Bounds))
+    return "board at " + Str(b->GetBounds()) + ", not " + Str(layout.Bounds);
+  if (!b->Frame || !(b->Frame->GetBounds() == b->GetExtent())) return "board backdrop";
+  for (int r = 1; r <= b->BoardSize; ++r) {
+    for (int c = 1; c <= b->BoardSize; ++c) {
+      TRect want = layout.TileBounds(static_cast<int16_t>(r), static_cast<int16_t>(c));
+      TTile* t = b->Tiles[r][c];
+      if (t && !(t->GetBounds() == want))
+        return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") at " +
+               Str(t->GetBounds()) + ", not " + Str(want);
+    }
+  }
+  return {};
+}
+
+// With nothing modal running, the game window has the focus, so that arrow keys reach it.
+inline std::string CheckFocus() {
+  if (TopKind() != TTop::App) return {};
+  TPuzzleApp* app = App();
+  TGameWindow* g = app ? app->GameWindow : nullptr;
+  if (!g) return "no game window";
+  if (Application->Current != static_cast<TView*>(Desktop)) return "the desktop is not current";
+  if (Desktop->Current != g) return "the game window is not current";
+  if (!g->GetState(sfSelected | sfFocused | sfActive)) return "the game window is not focused";
+  return {};
+}
+
+// The info text the status line should show for the game's state.
+inline std::string ExpectedInfo(const TGameWindow* g) {
+  std::string text;
+  if (g->ShowTime) text = FormatPlayTime(g->Clock->Elapsed);
+  if (g->ShowMoves) {
+    std::string moves = IntToStr(g->Moves, 3).substr(0, 3);
+    text = g->ShowTime ? text + ' ' + moves : moves;
+  }
+  return text;
+}
+
+}  // namespace app_checks
