@@ -82,7 +82,8 @@ TPalette TTile::GetPalette() const {
 bool TTile::SetValue(int16_t value) {
   if (Value > 0) return false;
   Value = value;
-  std::string digits = IntToStr(value, 2);
+  // The empty tile keeps its blank title, so that the title always matches the value.
+  std::string digits = value > 0 ? IntToStr(value, 2) : std::string("  ");
   Title[0] = digits[digits.size() - 2];
   Title[1] = digits[digits.size() - 1];
   Reveal();

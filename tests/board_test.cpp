@@ -168,6 +168,7 @@ TEST(Tile, SetValueOnlyFillsTheEmptyTile) {
   EXPECT_EQ(t.Command, 200);
   TTile empty(TRect(0, 0, 12, 4), 2, 3, 0);
   EXPECT_FALSE(empty.GetState(sfVisible));
+  EXPECT_EQ(empty.Title, "  ");  // a tile built empty has the blank title of an empty tile
   EXPECT_EQ(empty.Command, TileCommand(2, 3));
 }
 
