@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The command line and the terminal checks: --help and --version print their text and leave the
+# screen alone; a bad argument is refused with status 2; without a usable terminal (input or
+# output not a terminal, TERM unset, empty or dumb) the program says why on stderr in one line,
+# ends with status 1 and leaves the terminal untouched. Usage: cli_test.sh BINARY
+# shellcheck disable=SC2016  # the scripts run in the pane expand "$0" and "$1" there
+set -u
+bin="${1:?usage: cli_test.sh BINARY}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+out="$E2E_DIR/out" err="$E2E_DIR/err"
+
+# --- Outside a terminal: the texts on stdout, nothing on stderr ------------------------------
+"$bin" --help >"$out" 2>"$err"
+e2e_expect_eq "--help: exit status" "$?" 0
+e2e_check "--help: usage on stdout" grep -q "^Gebruik: getorde" "$out"
+e2e_check "--help: names both options" grep -q -- "--version" "$out"
+e2e_check "--help: stderr empty" test ! -s "$err"
+e2e_check "--help: no escape sequences" test -z "$(tr -d -c '\033' <"$out")"
+e2e_expect_eq "--help: every line fits in 80 columns" \
+  "$(awk 'length($0) > 80 { print NR ": " length($0) " columns" }' "$out")" ""
+cp "$out" "$E2E_DIR/help.txt"
+
+"$bin" --version >"$out" 2>"$err"
+e2e_expect_eq "--version: exit status" "$?" 0
+e2e_expect_eq "--version: the version on stdout" "$(cat "$out")" "GETORDE v1.3"
+e2e_check "--version: stderr empty" test ! -s "$err"
+
+# Bad arguments: nothing on stdout; on stderr one line that names the offending argument, and
+# a hint. Each case: the arguments | the one to name.
+bad_args=("--bogus|--bogus" "-h|-h" "help|help" "|" "--help extra|extra" "--version --help|--help")
+for case in "${bad_args[@]}"; do
+  IFS='|' read -r args offending <<<"$case"
+  read -r -a words <<<"$args"
+  ((${#words[@]})) || words=("")
+  "$bin" "${words[@]}" >"$out" 2>"$err"
+  e2e_expect_eq "'$args': exit status" "$?" 2
+  e2e_check "'$args': stdout empty" test ! -s "$out"
+  e2e_expect_eq "'$args': two lines on stderr" "$(wc -l <"$err")" 2
+  e2e_expect_eq "'$args': the message names '$offending'" \
+    "$(head -n 1 "$err" | grep -oF -- "'$offending'")" "'$offending'"
+  e2e_check "'$args': a hint to --help" grep -q -- "--help" <(tail -n 1 "$err")
+done
+
+# --- In a terminal (a tmux pane) -------------------------------------------------------------
+# pane_case NAME STATUS SCRIPT [WIDTH]: runs `bash -c SCRIPT BINARY DIR` in a fresh pane (so "$0"
+# is the program and "$1" a directory for files) and checks its exit status and that the
+# terminal is as before.
+pane_case() {
+  local name="$1" status="$2" script="$3" width="${4:-80}"
+  rm -f "$out" "$err"
+  e2e_start "$width" 25 bash -c "$script" "$bin" "$E2E_DIR"
+  e2e_expect_eq "$name: exit status" "$(e2e_wait_exit)" "$status"
+  e2e_check_restored "$name"
+}
+
+# What the program itself printed on the screen: the lines before the run script's EXIT= line.
+printed() {
+  e2e_capture | sed '/^EXIT=[0-9]*$/,$d'
+}
+
+# --help and --version print on the normal screen and nothing else (in a pane wide enough
+# that no line wraps).
+pane_case "--help in a pane" 0 'exec "$0" --help 2>"$1/err"' 120
+e2e_expect_eq "--help in a pane: the text alone" "$(printed)" \
+  "$(sed 's/[[:space:]]*$//' "$E2E_DIR/help.txt")"
+e2e_check "--help in a pane: stderr empty" test ! -s "$err"
+pane_case "--version in a pane" 0 'exec "$0" --version 2>"$1/err"'
+e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "GETORDE v1.3"
+
+# Refusals: a message on stderr that says why, nothing at all on the terminal.
+# Each case: name | exit status | what the message names | the script.
+refusals=(
+  "bad argument|2|--bogus|exec \"\$0\" --bogus 2>\"\$1/err\""
+  "stdin not a terminal|1|invoer|exec \"\$0\" </dev/null 2>\"\$1/err\""
+  "stdout not a terminal|1|uitvoer|exec \"\$0\" >\"\$1/out\" 2>\"\$1/err\""
+  "TERM=dumb|1|dumb|TERM=dumb exec \"\$0\" 2>\"\$1/err\""
+  "TERM unset|1|TERM|unset TERM; exec \"\$0\" 2>\"\$1/err\""
+  "TERM empty|1|TERM|TERM= exec \"\$0\" 2>\"\$1/err\""
+)
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r name status names script <<<"$refusal"
+  pane_case "$name" "$status" "$script"
+  e2e_expect_eq "$name: nothing on the screen" "$(printed | tr -d '[:space:]')" ""
+  e2e_check "$name: the message on stderr names $names" grep -q "^getorde: .*$names" "$err"
+  # A bad argument adds a hint line; the terminal refusals are one line.
+  e2e_expect_eq "$name: lines on stderr" "$(wc -l <"$err")" "$((status == 2 ? 2 : 1))"
+  e2e_check "$name: nothing on stdout" test ! -s "$out"
+done
+
+e2e_finish
