@@ -12,10 +12,12 @@ namespace {
 constexpr char kUsage[] =
     "Gebruik: getorde [--help | --version]\n"
     "\n"
-    "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege vak\n"
-    "rechtsonder. Klik een getal naast het lege vak aan of gebruik de pijltoetsen.\n"
+    "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege\n"
+    "vak rechtsonder. Klik een getal naast het lege vak aan of gebruik de\n"
+    "pijltoetsen.\n"
     "\n"
-    "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze, Alt+X afsluiten.\n"
+    "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze,\n"
+    "         Alt+X afsluiten.\n"
     "\n"
     "  --help     deze tekst\n"
     "  --version  de versie\n";
@@ -26,15 +28,19 @@ constexpr char kVersion[] = "GETORDE v1.3\n";
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    // One option at most; anything else is named in the error.
+    const char* bad = argc > 2 ? argv[2] : nullptr;
+    if (!bad && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (!bad && std::strcmp(argv[1], "--version") == 0) {
       std::fputs(kVersion, stdout);
       return 0;
     }
-    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", argv[1]);
+    if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0))
+      bad = argv[1];
+    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", bad);
     std::fputs("Probeer 'getorde --help'.\n", stderr);
     return 2;
   }
