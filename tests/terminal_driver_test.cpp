@@ -105,6 +105,9 @@ class TerminalDriverTest : public ::testing::Test {
     EXPECT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     if (pid == 0) {
+      // A process group of its own whose parent (the test) is in another group of the same
+      // session: not orphaned, so a stop signal really stops it.
+      setpgid(0, 0);
       close(ready[0]);
       // Only the test holds the master: closing it must hang the terminal up.
       close(master_);
@@ -501,7 +504,7 @@ TEST_F(TerminalDriverTest, SuspendAndContinue) {
   kill(pid, SIGTSTP);
   int status = Wait(pid, WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(status)) << status;
-  EXPECT_EQ(WSTOPSIG(status), SIGSTOP);
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
   EXPECT_NE(ReadMaster("\x1b[?1049l").find("\x1b[?25h"), std::string::npos);
   EXPECT_TRUE(SameModes(SlaveModes(), original_));
 

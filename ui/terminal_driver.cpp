@@ -121,9 +121,32 @@ void OnExitSignal(int sig) {
 void OnStop(int) {
   int savedErrno = errno;
   LeaveTerminal();
-  // SIGCONT is blocked while this runs, so its handler takes the terminal back only after
-  // this one has returned.
-  kill(getpid(), SIGSTOP);
+  // Stop by SIGTSTP with its default action rather than by SIGSTOP: the kernel discards it
+  // when no shell could ever continue the process (an orphaned process group), where SIGSTOP
+  // would freeze the game for good. SIGTSTP is blocked in here, so it is delivered when
+  // unblocked, and blocked again before the handler is put back.
+  struct sigaction dfl {
+  }, mine{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  // SIGCONT is blocked while this runs, so after a real stop its handler takes the terminal
+  // back once this one has returned. When the stop was discarded no SIGCONT comes: take the
+  // terminal back here.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT) && g.Owned) {
+    EnterTerminal();
+    g.Continued = 1;
+    g.Repaint = 1;
+    Wake();
+  }
   errno = savedErrno;
 }
 

@@ -75,17 +75,8 @@ for sig in TERM HUP; do
   e2e_check_restored "SIG$sig"
 done
 
-# --- Suspended and continued: the terminal is the shell's meanwhile, then the game's again ----
-start_game
-e2e_signal TSTP
-e2e_check "stopped: normal screen" e2e_wait_until e2e_format_is '#{alternate_on}' 0
-e2e_expect_eq "stopped: mouse reporting off" "$(e2e_format '#{mouse_any_flag}')" 0
-e2e_signal CONT
-e2e_check "continued: alternate screen" e2e_wait_until e2e_format_is '#{alternate_on}' 1
-e2e_check "continued: board drawn again" e2e_wait_until board_shown
-e2e_send M-x
-e2e_expect_eq "after continuing, Alt+X: exit status" "$(e2e_wait_exit)" 0
-e2e_check_restored "after continuing"
+# Suspend and continue from a job shell, and Ctrl+Z where no shell can continue the game, are
+# in signals_test.sh.
 
 # --- No usable terminal: a message, status 1, and the terminal untouched ----------------------
 e2e_start 80 25 env TERM=dumb "$bin"
