@@ -188,6 +188,15 @@ TEST(TerminalOutput, AsciiFallback) {
   std::string bytes = out.Render(b);
   EXPECT_NE(bytes.find("+=+?"), std::string::npos);
   for (unsigned char c : bytes) EXPECT_LT(c, 0x80);
+
+  // Blocks become blanks in the block's colour: black (30/40) on blue (44) turns black on black.
+  TScreenBuffer shadow(1, 1);
+  shadow.At(0, 0) = {U'█', 0x10};
+  TTerminalOutput ascii(false);
+  std::string shadowBytes = ascii.Render(shadow);
+  EXPECT_NE(shadowBytes.find("\x1b[30;40m "), std::string::npos) << shadowBytes;
+  TTerminalOutput utf8(true);
+  EXPECT_NE(utf8.Render(shadow).find("\x1b[30;44m█"), std::string::npos);
 }
 
 // A minimal terminal: cursor positioning, SGR colours, clearing and characters, no auto-wrap.

@@ -148,8 +148,15 @@ std::string TTerminalOutput::Render(const TScreenBuffer& screen) {
       const TScreenCell& cell = screen.At(x, y);
       if (!full && cell == shown_.At(x, y)) continue;
       MoveTo(out, x, y);
-      SetAttr(out, cell.Attr);
-      PutChar(out, cell.Ch);
+      if (!utf8_ && (cell.Ch == U'█' || cell.Ch == U'▀' || cell.Ch == U'▄')) {
+        // No ASCII character looks like a block: a blank in the block's colour does, so that
+        // shadows stay solid instead of turning into rows of punctuation.
+        SetAttr(out, static_cast<uint8_t>((cell.Attr & 0x0F) * 0x11));
+        PutChar(out, U' ');
+      } else {
+        SetAttr(out, cell.Attr);
+        PutChar(out, cell.Ch);
+      }
       // Without auto-wrap the cursor stays in the last column, and some terminals keep a
       // pending wrap there: its position is best not relied on.
       cursorX_ = x + 1 < screen.Width ? x + 1 : -1;
