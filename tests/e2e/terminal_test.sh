@@ -6,37 +6,13 @@ set -u
 bin="${1:?usage: terminal_test.sh BINARY}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# Where each tile is, one "row column number" line per tile: the numbers 1..15 standing alone
-# between the menu bar and the status line (so neither "F10" nor the clock count).
-tile_positions() {
-  e2e_capture | sed '1d;$d' | awk '{
-    line = " " $0 " "
-    while (match(line, /[^0-9:][1-9][0-9]?[^0-9:]/)) {
-      number = substr(line, RSTART + 1, RLENGTH - 2)
-      if (number + 0 <= 15) print NR, RSTART, number
-      line = substr(line, 1, RSTART) substr("##", 1, RLENGTH - 2) substr(line, RSTART + RLENGTH - 1)
-    }
-  }'
-}
-
-# The board is there when each of the fifteen tiles shows once, on four rows of which one has
-# only three: the fourth place there is the empty cell.
-board_shown() {
-  local positions numbers rows
-  positions="$(tile_positions)"
-  numbers="$(awk '{ print $3 }' <<<"$positions" | sort -n | tr '\n' ' ')"
-  rows="$(awk '{ count[$1]++ } END { for (r in count) print count[r] }' <<<"$positions" |
-    sort -n | tr '\n' ' ')"
-  [[ "$numbers" == "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 " && "$rows" == "3 4 4 4 " ]]
-}
-
 tiles_moved_from() {
-  [[ "$(tile_positions)" != "$1" ]]
+  [[ "$(e2e_tiles)" != "$1" ]]
 }
 
 start_game() {
   e2e_start 80 25 "$bin"
-  e2e_check "board shown" e2e_wait_until board_shown
+  e2e_check "board shown" e2e_wait_until e2e_board_shown
 }
 
 # --- The board, and a move ---------------------------------------------------------------------
@@ -53,7 +29,7 @@ e2e_expect_eq "SGR mouse reports" "$(e2e_format '#{mouse_sgr_flag}')" 1
 # Whatever the shuffle, at least one of the four arrows moves a tile next to the empty cell.
 moved=""
 for key in Left Right Up Down; do
-  before="$(tile_positions)"
+  before="$(e2e_tiles)"
   e2e_send "$key"
   if E2E_TIMEOUT=1 e2e_wait_until tiles_moved_from "$before"; then
     moved="$key"
