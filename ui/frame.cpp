@@ -140,22 +140,17 @@ void TFrame::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   auto* window = dynamic_cast<TWindow*>(Owner);
   if (!window || event.What != evMouseDown) return;
-  TPoint p = MakeLocal(event.Mouse.Where);
-  if (p.Y != 0) return;
-  if ((window->Flags & wfClose) && (State & sfActive) && p.X >= kCloseIconX &&
-      p.X < kCloseIconX + kCloseIconWidth) {
-    // The close icon acts when the button is released over it.
-    bool inside = true;
+  auto overCloseIcon = [this](TPoint where) {
+    TPoint q = MakeLocal(where);
+    return q.Y == 0 && q.X >= kCloseIconX && q.X < kCloseIconX + kCloseIconWidth;
+  };
+  if (MakeLocal(event.Mouse.Where).Y != 0) return;
+  if ((window->Flags & wfClose) && (State & sfActive) && overCloseIcon(event.Mouse.Where)) {
+    // The close icon acts when the button is released over it; a new press instead means the
+    // release was lost, not made over the icon.
     while (MouseEvent(event, evMouseMove | evMouseAuto)) {
-      TPoint q = MakeLocal(event.Mouse.Where);
-      inside = q.Y == 0 && q.X >= kCloseIconX && q.X < kCloseIconX + kCloseIconWidth;
     }
-    if (event.What == evMouseUp) {
-      TPoint q = MakeLocal(event.Mouse.Where);
-      inside = q.Y == 0 && q.X >= kCloseIconX && q.X < kCloseIconX + kCloseIconWidth;
-    } else {
-      inside = false;  // a new press: the release was lost, not made over the icon
-    }
+    bool inside = event.What == evMouseUp && overCloseIcon(event.Mouse.Where);
     ClearEvent(event);
     if (inside) {
       TEvent close = TEvent::Cmd(cmClose, window);
