@@ -1,5 +1,8 @@
 #include "game/game_window.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/commands.h"
 
 TGameWindow::TGameWindow(const TRect& bounds) : TDialog(bounds, "") {
@@ -94,24 +97,11 @@ void TGameWindow::HandleEvent(TEvent& event) {
     }
     ClearEvent(event);
   } else if (event.What == evKeyDown) {
-    int16_t dRow, dCol;
-    switch (event.KeyCode) {
-      case kbLeft:
-        dRow = 0, dCol = -1;
-        break;
-      case kbRight:
-        dRow = 0, dCol = 1;
-        break;
-      case kbUp:
-        dRow = -1, dCol = 0;
-        break;
-      case kbDown:
-        dRow = 1, dCol = 0;
-        break;
-      default:
-        return;
-    }
-    if (SlideTile(dRow, dCol) && Board->IsSolved()) PuzzleSolved();
+    const uint16_t* key =
+        std::find(std::begin(kDirectionKeys), std::end(kDirectionKeys), event.KeyCode);
+    if (key == std::end(kDirectionKeys)) return;
+    const TDirection& d = kDirections[key - std::begin(kDirectionKeys)];
+    if (SlideTile(d.DRow, d.DCol) && Board->IsSolved()) PuzzleSolved();
     ClearEvent(event);
   }
 }
@@ -132,10 +122,9 @@ bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
 void TGameWindow::ClickTile(int16_t row, int16_t col) {
   TTile* tile = Board->Tiles[row][col];
   if (tile->Value <= 0) return;
-  static constexpr int16_t kNeighbours[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
   bool moved = false;
-  for (const auto& d : kNeighbours) {
-    int16_t tr = static_cast<int16_t>(row + d[0]), tc = static_cast<int16_t>(col + d[1]);
+  for (const TDirection& d : kDirections) {
+    int16_t tr = static_cast<int16_t>(row + d.DRow), tc = static_cast<int16_t>(col + d.DCol);
     if (tr < 1 || tr > BoardSize || tc < 1 || tc > BoardSize) continue;
     if (!Board->Tiles[tr][tc]->SetValue(tile->Value)) continue;
     tile->Clear();

@@ -8,6 +8,17 @@
 #include "game/play_clock.h"
 #include "ui/window.h"
 
+// A way a tile moves: one step of (DRow, DCol).
+struct TDirection {
+  int16_t DRow;
+  int16_t DCol;
+};
+
+// Left, right, up and down, in this order: the order of the arrow keys kbLeft, kbRight, kbUp
+// and kbDown, of the shuffle's random draw, and of the neighbours a clicked tile tries.
+inline constexpr TDirection kDirections[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+inline constexpr uint16_t kDirectionKeys[4] = {kbLeft, kbRight, kbUp, kbDown};
+
 class TGameWindow : public TDialog {
  public:
   explicit TGameWindow(const TRect& bounds);
