@@ -52,11 +52,7 @@ void TGroup::DrawSubViews(const TRect& clip) {
   gClip = global;
   for (TView* v : std::vector<TView*>(Views)) {
     if (!(v->State & sfVisible)) continue;
-    TRect r = v->GetBounds();
-    if (v->State & sfShadow) {
-      r.B.X += kShadowX;
-      r.B.Y += kShadowY;
-    }
+    TRect r = v->GetShadowBounds();
     r.Intersect(clip);
     if (!r.Empty()) v->Draw();
   }
@@ -85,8 +81,7 @@ void TGroup::HandleEvent(TEvent& event) {
     Phase = phFocused;
   } else if (event.What & evMouse) {
     Phase = phFocused;
-    TView* target = FirstThat(
-        [&](TView* v) { return (v->State & sfVisible) && v->MouseInView(event.Mouse.Where); });
+    TView* target = ViewAt(event.Mouse.Where);
     deliver(target);
   } else if (event.What & evBroadcast) {
     Phase = phFocused;
@@ -235,6 +230,10 @@ void TGroup::SetCurrent(TView* p, TSelectMode mode) {
 void TGroup::ResetCurrent() {
   TView* p = FirstThat(CanBeCurrent);
   SetCurrent(p, normalSelect);
+}
+
+TView* TGroup::ViewAt(TPoint globalPoint) {
+  return FirstThat([&](TView* v) { return (v->State & sfVisible) && v->MouseInView(globalPoint); });
 }
 
 TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) {

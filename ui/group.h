@@ -42,6 +42,8 @@ class TGroup : public TView {
   void ResetCurrent();
   // Draws the subviews that lie in `clip` (in this group's coordinates).
   void DrawSubViews(const TRect& clip);
+  // The frontmost visible subview under a screen point, or nullptr.
+  TView* ViewAt(TPoint globalPoint);
   TView* FirstThat(const std::function<bool(TView*)>& test);  // front to back
   void ForEach(const std::function<void(TView*)>& action);    // back to front
 

@@ -261,13 +261,6 @@ uint16_t TMenuView::Execute() {
     }
   };
 
-  if (!Horizontal && Owner && (State & sfShadow)) {
-    // Inserting the box drew the box alone; its shadow falls on what lies behind it.
-    TRect r = GetBounds();
-    r.B.X += kShadowX;
-    r.B.Y += kShadowY;
-    Owner->DrawSubViews(r);
-  }
   DrawView();
 
   while (!done) {

@@ -102,10 +102,8 @@ void TProgram::GetEvent(TEvent& event) {
   // while a view tracks the mouse ends that tracking instead (its release was lost).
   if (StatusLine) {
     TView* line = StatusLine;
-    bool pressOnLine = event.What == evMouseDown && gMouseTracking == 0 &&
-                       FirstThat([&](TView* v) {
-                         return (v->State & sfVisible) && v->MouseInView(event.Mouse.Where);
-                       }) == line;
+    bool pressOnLine =
+        event.What == evMouseDown && gMouseTracking == 0 && ViewAt(event.Mouse.Where) == line;
     if (event.What == evKeyDown || pressOnLine) line->HandleEvent(event);
   }
 }

@@ -120,28 +120,15 @@ void TView::SetState(uint16_t aState, bool enable) {
   if (aState & sfVisible) {
     if (enable && (State & sfShadow) && Owner->Exposed()) {
       // Drawing what lies behind the shadow casts it, and draws the view itself in front.
-      TRect r = GetBounds();
-      r.B.X += kShadowX;
-      r.B.Y += kShadowY;
-      Owner->DrawSubViews(r);
+      Owner->DrawSubViews(GetShadowBounds());
     } else if (enable) {
       DrawView();
     } else if (Owner->Exposed()) {
-      TRect r = GetBounds();
-      if (State & sfShadow) {
-        r.B.X += kShadowX;
-        r.B.Y += kShadowY;
-      }
-      Owner->DrawSubViews(r);
+      Owner->DrawSubViews(GetShadowBounds());
     }
     if (Options & ofSelectable) Owner->ResetCurrent();
   }
-  if (aState & sfShadow) {
-    TRect r = GetBounds();
-    r.B.X += kShadowX;
-    r.B.Y += kShadowY;
-    if (Owner->Exposed()) Owner->DrawSubViews(r);
-  }
+  if ((aState & sfShadow) && Owner->Exposed()) Owner->DrawSubViews(WithShadow(GetBounds()));
 }
 
 void TView::ChangeBounds(const TRect& bounds) {
@@ -236,10 +223,7 @@ void TView::Locate(const TRect& bounds) {
   }
   TRect all = old;
   all.Union(bounds);
-  if (State & sfShadow) {
-    all.B.X += kShadowX;
-    all.B.Y += kShadowY;
-  }
+  if (State & sfShadow) all = WithShadow(all);
   ChangeBounds(bounds);
   Owner->DrawSubViews(all);
 }
@@ -254,6 +238,10 @@ TRect TView::GetBounds() const {
 }
 TRect TView::GetExtent() const {
   return TRect(0, 0, Size.X, Size.Y);
+}
+
+TRect TView::GetShadowBounds() const {
+  return (State & sfShadow) ? WithShadow(GetBounds()) : GetBounds();
 }
 
 TPoint TView::MakeGlobal(TPoint local) const {

@@ -55,6 +55,12 @@ constexpr int kMaxViewWidth = 1024;
 // Size of the shadow that views with sfShadow cast to their right and below.
 constexpr int kShadowX = 2;
 constexpr int kShadowY = 1;
+// A rectangle enlarged by the shadow cast to its right and below.
+inline TRect WithShadow(TRect r) {
+  r.B.X += kShadowX;
+  r.B.Y += kShadowY;
+  return r;
+}
 // The attribute of cells in a shadow, and of a colour index that no palette maps.
 constexpr uint8_t kShadowAttr = 0x08;
 constexpr uint8_t kErrorAttr = 0xCF;
@@ -112,6 +118,8 @@ class TView : public TObject {
   void SetBounds(const TRect& bounds);
   TRect GetBounds() const;
   TRect GetExtent() const;
+  // The bounds together with the shadow the view casts, if it has one.
+  TRect GetShadowBounds() const;
   bool GetState(uint16_t aState) const { return (State & aState) == aState; }
   TPoint MakeGlobal(TPoint local) const;
   TPoint MakeLocal(TPoint global) const;
