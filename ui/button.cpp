@@ -78,6 +78,7 @@ void TButton::HandleEvent(TEvent& event) {
       if (State & sfDisabled) break;
       // The face, without the shadow column and row, is what can be pressed.
       TRect face(0, 0, Size.X - 1, Size.Y > 1 ? Size.Y - 1 : Size.Y);
+      // Drawn pressed while the mouse is over the face; pressed when released there.
       bool down = false;
       do {
         bool inside = face.Contains(MakeLocal(event.Mouse.Where));
@@ -86,21 +87,10 @@ void TButton::HandleEvent(TEvent& event) {
           DrawState(down);
         }
       } while (MouseEvent(event, evMouseMove | evMouseAuto));
-      if (event.What == evMouseUp) {
-        bool inside = face.Contains(MakeLocal(event.Mouse.Where));
-        if (inside != down) {
-          down = inside;
-          DrawState(down);
-        }
-      } else {
-        if (down) DrawState(false);
-        down = false;
-      }
+      bool pressed = event.What == evMouseUp && face.Contains(MakeLocal(event.Mouse.Where));
+      if (down) DrawState(false);
       ClearEvent(event);
-      if (down) {
-        DrawState(false);
-        Press();
-      }
+      if (pressed) Press();
       break;
     }
     case evKeyDown: {
