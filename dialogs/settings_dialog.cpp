@@ -1,10 +1,8 @@
 #include "dialogs/settings_dialog.h"
 
-#include "game/board.h"
-#include "game/game_window.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
-#include "ui/program.h"
+#include "ui/framed_text.h"
 
 static_assert(sizeof(TSettingsData) == 4, "the dialog's controls exchange two 16-bit words");
 
@@ -20,26 +18,4 @@ TSettingsDialog::TSettingsDialog(const TRect& bounds) : TDialog(bounds, "Instell
   Insert(new TButton(TRect(34, 4, 46, 6), "O~K~", cmOK, bfDefault));
   Insert(new TButton(TRect(34, 9, 46, 11), "~A~nnuleren", cmCancel, bfNormal));
   SelectNext(false);
-}
-
-void TGameWindow::ChangeSettings() {
-  TSettingsData data;
-  data.SizeIndex = static_cast<uint16_t>(BoardSize - 3);
-  data.OptionBits = static_cast<uint16_t>(MustSolve + 2 * ShowMoves + 4 * ShowTime);
-  auto* dialog = new TSettingsDialog(TRect(15, 4, 65, 18));
-  if (Application->ExecuteDialog(dialog, &data) == cmCancel) return;
-  int16_t newSize = static_cast<int16_t>(data.SizeIndex + 3);
-  bool newMustSolve = data.OptionBits & 1;
-  bool newShowMoves = data.OptionBits & 2;
-  bool newShowTime = data.OptionBits & 4;
-  if (newSize != BoardSize || newMustSolve != MustSolve) {
-    BoardSize = newSize;
-    MustSolve = newMustSolve;
-    NewGame();
-  }
-  if (newShowMoves != ShowMoves || newShowTime != ShowTime) {
-    ShowMoves = newShowMoves;
-    ShowTime = newShowTime;
-    Draw();
-  }
 }

@@ -18,44 +18,16 @@ int16_t CommandCol(uint16_t command) {
   return command < cmTileBase ? 0 : static_cast<int16_t>((command - cmTileBase) % 5 + 1);
 }
 
-// ---- TArrangement ---------------------------------------------------------------------------
+// ---- TArrangement, TBoardFrame -------------------------------------------------------------
 
 TArrangement::TArrangement(int16_t n, bool permute) {
   const int cells = n * n;
-  auto ordered = [&] {
-    for (int k = 1; k < cells; ++k) {
-      if (Values[k] != k) return false;
-    }
-    return Values[cells] == 0;
-  };
-  if (!permute) {
-    for (int k = 1; k < cells; ++k) Values[k] = static_cast<int16_t>(k);
-    Values[cells] = 0;
+  if (permute) {
+    RandomPermutation(n, Random, Values);
     return;
   }
-  // Each value in turn walks s steps on from where the last one went, passing over the
-  // slots already taken, and lands in the next free slot. Value 0 walks like the others but
-  // leaves its slot free, so it ends in the slot that is still free after the last value.
-  do {
-    std::fill(Values + 1, Values + cells + 1, int16_t{0});
-    int cursor = cells;
-    for (int v = 0; v < cells; ++v) {
-      int s = Random(cells - 1) + 2;
-      for (int step = 0; step < s; ++step) {
-        do {
-          cursor = cursor % cells + 1;
-        } while (Values[cursor] != 0);
-      }
-      Values[cursor] = static_cast<int16_t>(v);
-    }
-  } while (ordered());
-}
-
-// ---- TFramedText, TBoardFrame ---------------------------------------------------------------
-
-TFramedText::TFramedText(const TRect& bounds, std::string_view text)
-    : TStaticText(bounds, text.substr(0, 80)) {
-  Options |= ofFramed;
+  for (int k = 1; k < cells; ++k) Values[k] = static_cast<int16_t>(k);
+  Values[cells] = 0;
 }
 
 TBoardFrame::TBoardFrame(TRect bounds) : TFramedText(bounds, "") {}
@@ -120,11 +92,12 @@ TRect TBoardLayout::TileBounds(int16_t row, int16_t column) const {
 }
 
 TBoard::TBoard(const TRect& bounds, int16_t n, bool permute)
-    : TGroup(TBoardLayout(bounds, n).Bounds), BoardSize(n) {
+    : TGroup(TBoardLayout(bounds, n).Bounds), BoardSize(n), Puzzle(n) {
   TBoardLayout layout(bounds, n);
   Frame = new TBoardFrame(GetExtent());
   Insert(Frame);
   TArrangement arrangement(n, permute);
+  Puzzle.Assign(arrangement.Values + 1, n * n);
   for (int16_t row = 1; row <= n; ++row) {
     for (int16_t col = 1; col <= n; ++col) {
       TTile* tile = new TTile(layout.TileBounds(row, col), row, col,
@@ -157,34 +130,61 @@ void TBoard::Relayout(const TRect& bounds) {
 
 void TBoard::SaveStart() {
   for (int16_t row = 1; row <= BoardSize; ++row) {
-    for (int16_t col = 1; col <= BoardSize; ++col) StartValues[row][col] = Tiles[row][col]->Value;
+    for (int16_t col = 1; col <= BoardSize; ++col) StartValues[row][col] = Puzzle.At(row, col);
   }
 }
 
 void TBoard::RestoreStart() {
+  int16_t values[kMaxBoardSize * kMaxBoardSize];
+  for (int16_t row = 1; row <= BoardSize; ++row) {
+    for (int16_t col = 1; col <= BoardSize; ++col)
+      values[(row - 1) * BoardSize + col - 1] = StartValues[row][col];
+  }
+  // Before the first SaveStart the values are all 0, which is no board: nothing changes then.
+  if (!Puzzle.Assign(values, BoardSize * BoardSize)) return;
   for (int16_t row = 1; row <= BoardSize; ++row) {
     for (int16_t col = 1; col <= BoardSize; ++col) {
       Tiles[row][col]->Clear();
-      Tiles[row][col]->SetValue(StartValues[row][col]);
+      Tiles[row][col]->SetValue(Puzzle.At(row, col));
     }
   }
 }
 
 bool TBoard::IsSolved() const {
-  // Backwards from cell N*N - 1: a board far from solved usually fails at once. Cell N*N is
-  // not looked at: when all others hold their numbers, it holds 0.
-  for (int k = BoardSize * BoardSize - 1; k >= 1; --k) {
-    int row = (k - 1) / BoardSize + 1, col = (k - 1) % BoardSize + 1;
-    if (Tiles[row][col]->Value != k) return false;
-  }
-  return true;
+  return Puzzle.IsSolved();
 }
 
 TTile* TBoard::FindHole() const {
+  TCell hole = Puzzle.Hole();
+  return Tiles[hole.Row][hole.Col];
+}
+
+bool TBoard::Slide(TMove move) {
+  TCell hole = Puzzle.Hole(), from = Puzzle.Source(move);
+  if (from.Row == 0) return false;
+  Puzzle.Slide(move);
+  Tiles[hole.Row][hole.Col]->SetValue(Tiles[from.Row][from.Col]->Value);
+  Tiles[from.Row][from.Col]->Clear();
+  return true;
+}
+
+void TBoard::SetPuzzle(const TPuzzle& puzzle) {
+  if (puzzle.Size() != BoardSize) return;
+  Puzzle = puzzle;
+  SyncTiles();
+}
+
+void TBoard::SyncTiles() {
+  // Clear first, so that each number is stored on a tile that is empty by then.
   for (int16_t row = 1; row <= BoardSize; ++row) {
     for (int16_t col = 1; col <= BoardSize; ++col) {
-      if (Tiles[row][col]->Value == 0) return Tiles[row][col];
+      if (Tiles[row][col]->Value != Puzzle.At(row, col)) Tiles[row][col]->Clear();
     }
   }
-  return nullptr;
+  for (int16_t row = 1; row <= BoardSize; ++row) {
+    for (int16_t col = 1; col <= BoardSize; ++col) {
+      if (Tiles[row][col]->Value != Puzzle.At(row, col))
+        Tiles[row][col]->SetValue(Puzzle.At(row, col));
+    }
+  }
 }

@@ -1,17 +1,15 @@
-// The playing field: the tiles, the board that lays them out, the list of starting values,
-// and the framed static text that also serves as the board's backdrop.
+// The playing field: the tiles, the board that lays them out and shows the puzzle's cells,
+// the list of starting values, and the board's backdrop.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "game/puzzle.h"
 #include "ui/button.h"
+#include "ui/framed_text.h"
 #include "ui/group.h"
 #include "ui/object.h"
-#include "ui/static_text.h"
-
-// The largest board size; board arrays hold this many rows and columns, indexed from 1.
-constexpr int16_t kMaxBoardSize = 5;
 
 // The command of the tile at (row, column): 200 + (row - 1) * 5 + (column - 1), whatever
 // the board size.
@@ -28,13 +26,6 @@ class TArrangement : public TObject {
   int16_t Get(int16_t i) const { return Values[i]; }
 
   int16_t Values[kMaxBoardSize * kMaxBoardSize + 1] = {};
-};
-
-// A static text whose owning window draws a single-line border just outside it.
-class TFramedText : public TStaticText {
- public:
-  // Keeps the first 80 characters of the text.
-  TFramedText(const TRect& bounds, std::string_view text);
 };
 
 // The board's backdrop: an empty framed text covering the whole board.
@@ -73,6 +64,8 @@ struct TBoardLayout {
   int16_t HalfHeight;
 };
 
+// The view of a puzzle: one tile per cell, each showing the cell's number or hidden for the
+// hole. `Puzzle` holds the rules and the cells; the tiles follow it.
 class TBoard : public TGroup {
  public:
   // Lays the board out in `bounds` (the space offered, in the owner's coordinates) and fills
@@ -84,12 +77,21 @@ class TBoard : public TGroup {
   // Lays the board out again in a new offered space; tile values stay as they are.
   void Relayout(const TRect& bounds);
   void SaveStart();
+  // Puts the saved start back on the puzzle; every tile is hidden and shown again.
   void RestoreStart();
   bool IsSolved() const;
   // The tile of the empty cell, or nullptr.
   TTile* FindHole() const;
+  // Makes the move on the puzzle and on the two tiles concerned (the target takes the
+  // number, then the moving tile becomes the empty one); false when it is impossible.
+  bool Slide(TMove move);
+  // Makes `puzzle` (of the board's size) the board's cells and shows them.
+  void SetPuzzle(const TPuzzle& puzzle);
+  // Shows the puzzle's cells on the tiles that differ from them.
+  void SyncTiles();
 
   int16_t BoardSize;
+  TPuzzle Puzzle;
   TTile* Tiles[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
   int16_t StartValues[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
   TBoardFrame* Frame = nullptr;

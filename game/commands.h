@@ -1,4 +1,4 @@
-// The program's own commands.
+// The game's own commands.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,11 @@ enum : uint16_t {
   cmRestart = 102,
   cmPause = 103,
   cmSettings = 104,
-  cmExplain = 111,
-  cmAbout = 112,
+  // The Extra menu.
+  cmTip = 105,
+  cmSolve = 106,
+  cmUndo = 107,
+  cmBestTimes = 108,
   // The tile at (row, column) sends cmTileBase + (row - 1) * 5 + (column - 1).
   cmTileBase = 200,
 };

@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dialogs/message_box.h"
+#include "dialogs/settings_dialog.h"
 #include "game/commands.h"
+#include "ui/program.h"
+#include "ui/system.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr char kSolvedText[] =
+    "\x03Goed zo !\r\r\x03"
+    "Andere beginstand ?";
+constexpr char kPauseText[] = "\r\x03PAUZE";
+
+}  // namespace
 
 TGameWindow::TGameWindow(const TRect& bounds) : TDialog(bounds, "") {
   Palette = dpBlueDialog;
@@ -30,6 +44,7 @@ TRect TGameWindow::BoardSpace() const {
 
 void TGameWindow::NewBoard() {
   Moves = 0;
+  History.clear();
   Clock->Reset();
   Paused = false;
   Board = new TBoard(BoardSpace(), BoardSize, !MustSolve);
@@ -54,6 +69,7 @@ void TGameWindow::NewGame() {
 void TGameWindow::Restart() {
   Board->RestoreStart();
   Moves = 0;
+  History.clear();
   Clock->Reset();
   Paused = false;
   Draw();
@@ -88,6 +104,9 @@ void TGameWindow::HandleEvent(TEvent& event) {
       case cmPause:
         Pause();
         break;
+      case cmUndo:
+        Undo();
+        break;
       default: {
         int16_t row = CommandRow(event.Command), col = CommandCol(event.Command);
         if (row < 1 || row > BoardSize || col < 1 || col > BoardSize) return;
@@ -100,37 +119,110 @@ void TGameWindow::HandleEvent(TEvent& event) {
     const uint16_t* key =
         std::find(std::begin(kDirectionKeys), std::end(kDirectionKeys), event.KeyCode);
     if (key == std::end(kDirectionKeys)) return;
-    const TDirection& d = kDirections[key - std::begin(kDirectionKeys)];
-    if (SlideTile(d.DRow, d.DCol) && Board->IsSolved()) PuzzleSolved();
+    if (Move(static_cast<TMove>(key - std::begin(kDirectionKeys)))) CheckSolved();
     ClearEvent(event);
   }
 }
 
 bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
-  TTile* hole = Board->FindHole();
-  if (!hole) return false;
-  int16_t sr = static_cast<int16_t>(hole->Row - dRow);
-  if (sr < 1 || sr > BoardSize) return false;
-  int16_t sc = static_cast<int16_t>(hole->Col - dCol);
-  if (sc < 1 || sc > BoardSize) return false;
-  if (!Board->Tiles[hole->Row][hole->Col]->SetValue(Board->Tiles[sr][sc]->Value)) return false;
-  Board->Tiles[sr][sc]->Clear();
+  for (int d = 0; d < 4; ++d) {
+    if (kDirections[d].DRow == dRow && kDirections[d].DCol == dCol)
+      return Move(static_cast<TMove>(d));
+  }
+  return false;
+}
+
+bool TGameWindow::Move(TMove move) {
+  if (!Board || !Board->Slide(move)) return false;
+  History.push_back(move);
   CountMove();
   return true;
 }
 
 void TGameWindow::ClickTile(int16_t row, int16_t col) {
-  TTile* tile = Board->Tiles[row][col];
-  if (tile->Value <= 0) return;
-  bool moved = false;
-  for (const TDirection& d : kDirections) {
-    int16_t tr = static_cast<int16_t>(row + d.DRow), tc = static_cast<int16_t>(col + d.DCol);
-    if (tr < 1 || tr > BoardSize || tc < 1 || tc > BoardSize) continue;
-    if (!Board->Tiles[tr][tc]->SetValue(tile->Value)) continue;
-    tile->Clear();
-    CountMove();
-    moved = true;
-    break;
+  if (Move(Board->Puzzle.ClickMove(row, col))) CheckSolved();
+}
+
+bool TGameWindow::Undo() {
+  if (Paused || !Board || History.empty()) return false;
+  if (!Board->Slide(Opposite(History.back()))) return false;
+  History.pop_back();
+  CountMove();
+  CheckSolved();
+  return true;
+}
+
+void TGameWindow::CheckSolved() {
+  if (Board->IsSolved()) PuzzleSolved();
+}
+
+void TGameWindow::Shuffle() {
+  // Every step is a real move, so the result can always be solved. The board is not shown
+  // yet: the tiles take the result at the end.
+  Shuffling = true;
+  ShuffleByMoves(Board->Puzzle, Random);
+  Board->SyncTiles();
+  Shuffling = false;
+}
+
+void TGameWindow::CountMove() {
+  if (Shuffling) return;
+  if (!Clock->IsRunning()) Clock->Start();
+  Clock->Update();
+  // The count stops at the largest 16-bit value rather than turning negative.
+  if (Moves < INT16_MAX) ++Moves;
+  UpdateStatus();
+}
+
+void TGameWindow::UpdateStatus() {
+  std::string text;
+  if (ShowTime) text = Clock->FormatTime();
+  if (ShowMoves) {
+    std::string moves = IntToStr(Moves, 3).substr(0, 3);
+    text = ShowTime ? text + ' ' + moves : moves;
   }
-  if (moved && Board->IsSolved()) PuzzleSolved();
+  if (ShowInfoText) ShowInfoText(text);
+}
+
+void TGameWindow::PuzzleSolved() {
+  // The clock runs on under the prompt; either answer sets it back to zero.
+  uint16_t answer = MessageBox(kSolvedText, nullptr, mfInformation | mfYesButton | mfNoButton);
+  if (answer == cmNo || answer == cmCancel)
+    Restart();
+  else
+    NewGame();
+}
+
+void TGameWindow::Pause() {
+  Paused = true;
+  Clock->Stop();
+  Board->Hide();
+  MessageBox(kPauseText, nullptr, mfInformation | mfOKButton);
+  Paused = false;
+  // Resume takes a fresh reading, so the time of the pause is never counted. Before the
+  // first move the clock stays at zero, to start with that move.
+  if (Moves > 0) Clock->Resume();
+  Board->Show();
+}
+
+void TGameWindow::ChangeSettings() {
+  TSettingsData data;
+  data.SizeIndex = static_cast<uint16_t>(BoardSize - 3);
+  data.OptionBits = static_cast<uint16_t>(MustSolve + 2 * ShowMoves + 4 * ShowTime);
+  auto* dialog = new TSettingsDialog(TRect(15, 4, 65, 18));
+  if (Application->ExecuteDialog(dialog, &data) == cmCancel) return;
+  int16_t newSize = static_cast<int16_t>(data.SizeIndex + 3);
+  bool newMustSolve = data.OptionBits & 1;
+  bool newShowMoves = data.OptionBits & 2;
+  bool newShowTime = data.OptionBits & 4;
+  if (newSize != BoardSize || newMustSolve != MustSolve) {
+    BoardSize = newSize;
+    MustSolve = newMustSolve;
+    NewGame();
+  }
+  if (newShowMoves != ShowMoves || newShowTime != ShowTime) {
+    ShowMoves = newShowMoves;
+    ShowTime = newShowTime;
+    Draw();
+  }
 }

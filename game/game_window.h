@@ -3,20 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "game/board.h"
 #include "game/play_clock.h"
 #include "ui/window.h"
 
-// A way a tile moves: one step of (DRow, DCol).
-struct TDirection {
-  int16_t DRow;
-  int16_t DCol;
-};
-
-// Left, right, up and down, in this order: the order of the arrow keys kbLeft, kbRight, kbUp
-// and kbDown, of the shuffle's random draw, and of the neighbours a clicked tile tries.
-inline constexpr TDirection kDirections[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+// The arrow keys in the order of kDirections: each moves a tile the arrow's way.
 inline constexpr uint16_t kDirectionKeys[4] = {kbLeft, kbRight, kbUp, kbDown};
 
 class TGameWindow : public TDialog {
@@ -29,8 +24,7 @@ class TGameWindow : public TDialog {
   void Draw() override;
   // Game commands, tile commands and the arrow keys.
   void HandleEvent(TEvent& event) override;
-  // Follows the desktop's size: the board is laid out again by the same rule, nothing else
-  // of the game changes.
+  // Follows the desktop's size: the board is laid out again, nothing else of the game changes.
   void ChangeBounds(const TRect& bounds) override;
 
   // Resets the count and the clock; builds, shuffles, inserts and snapshots a new board.
@@ -42,13 +36,18 @@ class TGameWindow : public TDialog {
   void Restart();
   // Moves the tile at the hole minus (dRow, dCol) into the hole; true when a tile moved.
   bool SlideTile(int16_t dRow, int16_t dCol);
+  // Makes a move of the player's and counts it; true when a tile moved.
+  bool Move(TMove move);
   // Moves the tile at (row, col) into the hole when the hole is next to it.
   void ClickTile(int16_t row, int16_t col);
+  // Takes the last move since the start back; it counts as a move. False, with nothing
+  // changed, while paused or when there is nothing to take back.
+  bool Undo();
   // Mixes the ordered board by random legal moves, so that it can always be solved.
   void Shuffle();
   // Counts one player move (not while shuffling), starting the clock, and shows it.
   void CountMove();
-  // Composes the info text (play time, move count) and hands it to the status line.
+  // Composes the info text (play time, move count) and hands it to `ShowInfoText`.
   void UpdateStatus();
   // The solved prompt; then a new game or the same start again.
   void PuzzleSolved();
@@ -66,9 +65,15 @@ class TGameWindow : public TDialog {
   TPlayClock* Clock = nullptr;
   bool Shuffling = false;
   bool Paused = false;
+  // The moves made since the starting arrangement, for Undo.
+  std::vector<TMove> History;
+  // Where the info text goes; the application binds it to its status line.
+  std::function<void(std::string_view)> ShowInfoText;
 
  private:
   // The space the board is laid out in: the window less 14 columns left and right and one
   // row at the top and bottom.
   TRect BoardSpace() const;
+  // After a move: the solved prompt when the board is solved.
+  void CheckSolved();
 };

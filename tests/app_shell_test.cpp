@@ -14,7 +14,7 @@ const uint8_t kMenuShortcut = CAppColor[3];
 TEST(AppShell, MenuBarAndStatusLineOnEightyColumns) {
   GameScenario s;
   s.StartGame();
-  EXPECT_EQ(s.Text(0, 0, 13), "  Spel  Help ");
+  EXPECT_EQ(s.Text(0, 0, 20), "  Spel  Extra  Help ");
   EXPECT_EQ(s.Text(32, 0, 16), "Getallenordenaar");
   EXPECT_EQ(s.Text(31, 0, 1), " ");
   EXPECT_EQ(s.Text(48, 0, 1), " ");
@@ -68,7 +68,7 @@ TEST(AppShell, OpenMenuKeepsTheClockShown) {
   s.SetBoard({1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15});
   s.Key(kbLeft);
   s.Key(kbAltH);
-  ASSERT_EQ(s.Text(8, 2, 6), "Uitleg");
+  ASSERT_EQ(s.Text(15, 2, 6), "Uitleg");
   s.Advance(2000);
   EXPECT_EQ(s.Info(), "    00:02   1");
   s.Key(kbEsc);

@@ -131,22 +131,23 @@ TEST(Board, OrderedBoardIsSolvedWithHoleBottomRight) {
 
 TEST(Board, SolvedTestFailsOnSwapsAndMisplacedHole) {
   TBoard b(TRect(14, 1, 66, 22), 4, false);
-  // Two numbers exchanged.
-  b.Tiles[1][1]->Clear();
-  b.Tiles[1][2]->Clear();
-  b.Tiles[1][1]->SetValue(2);
-  b.Tiles[1][2]->SetValue(1);
-  EXPECT_FALSE(b.IsSolved());
-  b.Tiles[1][1]->Clear();
-  b.Tiles[1][2]->Clear();
-  b.Tiles[1][1]->SetValue(1);
-  b.Tiles[1][2]->SetValue(2);
   EXPECT_TRUE(b.IsSolved());
+  // Two numbers exchanged.
+  const int16_t swapped[16] = {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+  TPuzzle p(4);
+  ASSERT_TRUE(p.Assign(swapped, 16));
+  b.SetPuzzle(p);
+  EXPECT_FALSE(b.IsSolved());
+  EXPECT_EQ(b.Tiles[1][1]->Value, 2);
+  EXPECT_EQ(b.Tiles[1][1]->Title, " 2");
   // The hole moved one step left.
-  b.Tiles[4][4]->SetValue(15);
-  b.Tiles[4][3]->Clear();
+  b.SetPuzzle(TPuzzle(4));
+  EXPECT_TRUE(b.IsSolved());
+  ASSERT_TRUE(b.Slide(mvRight));
   EXPECT_FALSE(b.IsSolved());
   EXPECT_EQ(b.FindHole(), b.Tiles[4][3]);
+  EXPECT_EQ(b.Tiles[4][4]->Value, 15);
+  EXPECT_FALSE(b.Tiles[4][3]->GetState(sfVisible));
 }
 
 TEST(Tile, SetValueOnlyFillsTheEmptyTile) {
@@ -177,10 +178,9 @@ TEST(Board, RestoreStartBringsBackTheSnapshot) {
   b.SaveStart();
   std::vector<int> start = BoardValues(b);
   // Two moves: 8 right into the hole, then 5 down.
-  b.Tiles[3][3]->SetValue(8);
-  b.Tiles[3][2]->Clear();
-  b.Tiles[3][2]->SetValue(5);
-  b.Tiles[2][2]->Clear();
+  ASSERT_TRUE(b.Slide(mvRight));
+  ASSERT_TRUE(b.Slide(mvDown));
+  EXPECT_EQ(b.Puzzle.Hole(), (TCell{2, 2}));
   EXPECT_NE(BoardValues(b), start);
   b.RestoreStart();
   EXPECT_EQ(BoardValues(b), start);

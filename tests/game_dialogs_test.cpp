@@ -7,6 +7,7 @@
 
 #include "app/help_dialogs.h"
 #include "dialogs/settings_dialog.h"
+#include "app/menus.h"
 #include "game/commands.h"
 #include "support/game_fixture.h"
 #include "ui/desktop.h"

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/menus.h"
 #include "game/commands.h"
 #include "support/app_checks.h"
 #include "support/game_fixture.h"

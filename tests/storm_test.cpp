@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "app/menus.h"
 #include "game/commands.h"
 #include "support/app_checks.h"
 #include "support/game_fixture.h"

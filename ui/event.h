@@ -40,6 +40,7 @@ enum : uint16_t {
   kbCtrlZ = 0x001A,
   kbEsc = 0x011B,
   kbBack = 0x0E08,
+  kbAltBack = 0x0E00,
   kbTab = 0x0F09,
   kbShiftTab = 0x0F00,
   kbEnter = 0x1C0D,

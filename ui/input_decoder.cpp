@@ -249,6 +249,10 @@ size_t TInputDecoder::ParseEscape(const uint8_t* p, size_t n) {
     EmitKey(AltCode(c));
     return 2;
   }
+  if (c == 0x7F || c == 0x08) {
+    EmitKey(kbAltBack);
+    return 2;
+  }
   // Alt with any other key: the plain key.
   EmitKey(PlainKey(c));
   return 2;

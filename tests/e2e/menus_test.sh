@@ -72,9 +72,13 @@ for opener in Down Enter; do
   e2e_check "F10, $opener: the Spel menu opens" e2e_wait_for "│ Nieuw spel"
   check_menu_box "F10, $opener: Spel menu" "${spel_items[@]}"
   e2e_send Right
-  e2e_check "Right: the Help menu opens" e2e_wait_for "│ Uitleg  F1"
+  e2e_check "Right: the Extra menu opens" e2e_wait_for "│ Zet terug"
   e2e_check "Right: the Spel menu closed" e2e_screen_lacks "│ Nieuw spel"
-  e2e_expect_eq "Right: Help highlighted" "$(e2e_selected_text 0)" " Help "
+  e2e_expect_eq "Right: Extra highlighted" "$(e2e_selected_text 0)" " Extra "
+  e2e_send Right
+  e2e_check "Right again: the Help menu opens" e2e_wait_for "│ Uitleg  F1"
+  e2e_check "Right again: the Extra menu closed" e2e_screen_lacks "│ Zet terug"
+  e2e_expect_eq "Right again: Help highlighted" "$(e2e_selected_text 0)" " Help "
   e2e_send Escape
   e2e_check "Esc closes the Help menu" e2e_wait_until e2e_screen_lacks "│ Uitleg  F1"
   e2e_check "Esc leaves the bar" leave_bar

@@ -1,6 +1,7 @@
 // Helpers for scenario tests of the whole game on the headless driver.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,13 @@ class GameScenario : public Scenario {
   void SetBoard(const std::vector<int>& values) {
     OnProgram([&] {
       TBoard* b = Game()->Board;
-      int n = b->BoardSize;
-      for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) b->Tiles[r][c]->Clear();
-      for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c)
-          b->Tiles[r][c]->SetValue(static_cast<int16_t>(values[(r - 1) * n + c - 1]));
+      std::vector<int16_t> cells(values.begin(), values.end());
+      TPuzzle puzzle(b->BoardSize);
+      // A test that lays out no board of the right size has a fault of its own.
+      if (!puzzle.Assign(cells.data(), static_cast<int>(cells.size()))) std::abort();
+      b->SetPuzzle(puzzle);
       b->SaveStart();
+      Game()->History.clear();
       Game()->Draw();
     });
   }

@@ -1,0 +1,68 @@
+// The folders are layers: ui <- dialogs <- game <- app. A file may include its own layer and
+// the layers below it, never one above, so that each library links only what it may know.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What each layer may include besides itself.
+const std::map<std::string, std::set<std::string>> kAllowed = {
+    {"ui", {}},
+    {"dialogs", {"ui"}},
+    {"game", {"ui", "dialogs"}},
+    {"app", {"ui", "dialogs", "game"}},
+};
+
+// Every `#include "layer/..."` in the sources of `layer` that names a layer it may not use.
+std::vector<std::string> ForbiddenIncludes(const fs::path& root, const std::string& layer) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([a-z_]+)/[^"]+")re");
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(root / layer)) {
+    const auto ext = entry.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      std::smatch m;
+      if (!std::regex_search(line, m, kInclude)) continue;
+      const std::string target = m[1];
+      if (target == layer || !kAllowed.count(target)) continue;
+      if (!kAllowed.at(layer).count(target))
+        found.push_back(entry.path().filename().string() + ":" + std::to_string(number) + " " +
+                        line);
+    }
+  }
+  return found;
+}
+
+TEST(Layers, NoFileIncludesALayerAboveItsOwn) {
+  const fs::path root = GETORDE_SOURCE_DIR;
+  for (const auto& [layer, allowed] : kAllowed) {
+    ASSERT_TRUE(fs::is_directory(root / layer)) << layer;
+    for (const std::string& bad : ForbiddenIncludes(root, layer))
+      ADD_FAILURE() << layer << "/" << bad;
+  }
+}
+
+TEST(Layers, TheCheckSeesAForbiddenInclude) {
+  // A scratch tree with one include from the windowing layer into the game.
+  const fs::path root = fs::temp_directory_path() / ("layers_test_" + std::to_string(::getpid()));
+  fs::create_directories(root / "ui");
+  std::ofstream(root / "ui" / "view.cpp") << "#include \"ui/view.h\"\n#include \"game/board.h\"\n";
+  std::vector<std::string> found = ForbiddenIncludes(root, "ui");
+  fs::remove_all(root);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], "view.cpp:2 #include \"game/board.h\"");
+}
+
+}  // namespace
