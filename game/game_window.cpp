@@ -45,6 +45,7 @@ TRect TGameWindow::BoardSpace() const {
 void TGameWindow::NewBoard() {
   Moves = 0;
   History.clear();
+  Assisted = false;
   Clock->Reset();
   Paused = false;
   Board = new TBoard(BoardSpace(), BoardSize, !MustSolve);
@@ -70,6 +71,7 @@ void TGameWindow::Restart() {
   Board->RestoreStart();
   Moves = 0;
   History.clear();
+  Assisted = false;
   Clock->Reset();
   Paused = false;
   Draw();

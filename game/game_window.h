@@ -67,6 +67,8 @@ class TGameWindow : public TDialog {
   bool Paused = false;
   // The moves made since the starting arrangement, for Undo.
   std::vector<TMove> History;
+  // Whether the computer helped in this game (Tip or Oplossen) since its start.
+  bool Assisted = false;
   // Where the info text goes; the application binds it to its status line.
   std::function<void(std::string_view)> ShowInfoText;
 
