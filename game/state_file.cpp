@@ -1,6 +1,7 @@
 #include "game/state_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,48 +55,40 @@ bool MakeDirs(const std::string& dir, std::string* error) {
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes,
                                          std::string* error) {
+  // Closes the file and fails with `code` left in errno, which callers test for ENOENT.
+  auto fail = [&](int fd, int code, const std::string& why) -> std::optional<std::string> {
+    if (error) *error = why;
+    if (fd >= 0) close(fd);
+    errno = code;
+    return std::nullopt;
+  };
   // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    if (error) *error = Describe("cannot open", path);
-    return std::nullopt;
-  }
+  if (fd < 0) return fail(-1, errno, Describe("cannot open", path));
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = path + ": not a regular file";
-    close(fd);
-    errno = EINVAL;
-    return std::nullopt;
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return fail(fd, EINVAL, path + ": not a regular file");
   std::string bytes;
   char buf[4096];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (error) *error = Describe("cannot read", path);
-      close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return fail(fd, errno, Describe("cannot read", path));
     if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-      if (error) *error = path + ": too large";
-      close(fd);
-      errno = EFBIG;
-      return std::nullopt;
-    }
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+      return fail(fd, EFBIG, path + ": too large");
     bytes.append(buf, static_cast<size_t>(n));
   }
   close(fd);
   return bytes;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+std::string WriteTempFile(const std::string& path, const std::string& bytes, std::string* error) {
   std::string tmp = path + ".tmp-XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
     if (error) *error = Describe("cannot create a file beside", path);
-    return false;
+    return "";
   }
   bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
@@ -116,11 +109,18 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (error) *error = Describe("cannot close", tmp);
     ok = false;
   }
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-    if (error) *error = Describe("cannot rename over", path);
-    ok = false;
-  }
   if (!ok) {
+    unlink(tmp.c_str());
+    return "";
+  }
+  return tmp;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+  std::string tmp = WriteTempFile(path, bytes, error);
+  if (tmp.empty()) return false;
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    if (error) *error = Describe("cannot rename over", path);
     unlink(tmp.c_str());
     return false;
   }
@@ -142,10 +142,17 @@ std::string KeepAside(const std::string& path, std::string* error) {
   std::string base = path + ".broken-" + stamp;
   for (int n = 0; n < 1000; ++n) {
     std::string target = n == 0 ? base : base + "-" + std::to_string(n);
-    // A name that is taken is passed over, so that nothing kept aside earlier is replaced.
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0) continue;
-    if (rename(path.c_str(), target.c_str()) == 0) return target;
+    // A name that is taken is passed over, so that nothing kept aside earlier is replaced,
+    // also not one that another program creates meanwhile.
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return target;
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without the no-replace rename: look first, then rename.
+      struct stat st;
+      if (lstat(target.c_str(), &st) == 0) continue;
+      if (rename(path.c_str(), target.c_str()) == 0) return target;
+    }
     if (error) *error = Describe("cannot move aside", path);
     return "";
   }

@@ -26,6 +26,9 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxByte
 // renames it over `path`; the folder is flushed too. On any failure the temporary file is
 // removed, `path` is untouched, and `error` says what failed.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// The first half of that: the new temporary file beside `path`, written and flushed, and its
+// name; empty with `error` set (and nothing left behind) when it cannot be written.
+std::string WriteTempFile(const std::string& path, const std::string& bytes, std::string* error);
 
 // Moves `path` aside to `path` + ".broken-YYYYMMDD-HHMMSS" (with a number added when that name
 // is taken) and returns the new name; empty with `error` set when it cannot be moved.

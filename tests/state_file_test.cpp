@@ -1,0 +1,217 @@
+// The kept files: where they live, bounded reads, writes that leave the old file or the new
+// one whatever happens, and moving an unreadable file aside.
+#include "game/state_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <regex>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(StateDir, FollowsTheXdgVariablesAndFallsBackToHome) {
+  struct Case {
+    const char* dataHome;  // nullptr: unset
+    const char* cacheHome;
+    const char* home;
+    std::string data, cache;
+  } cases[] = {
+      {"/x/data", "/x/cache", "/h", "/x/data/getorde", "/x/cache/getorde"},
+      // Relative or empty values are ignored, as the base directory rules say.
+      {"rel/data", "", "/h", "/h/.local/share/getorde", "/h/.cache/getorde"},
+      {nullptr, nullptr, "/h", "/h/.local/share/getorde", "/h/.cache/getorde"},
+      {nullptr, nullptr, "relative-home", "", ""},
+      {nullptr, nullptr, nullptr, "", ""},
+      {"/x/data", nullptr, nullptr, "/x/data/getorde", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv data("XDG_DATA_HOME", ""), cache("XDG_CACHE_HOME", ""), home("HOME", "");
+    auto set = [](const char* name, const char* value) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    };
+    set("XDG_DATA_HOME", c.dataHome);
+    set("XDG_CACHE_HOME", c.cacheHome);
+    set("HOME", c.home);
+    EXPECT_EQ(StateDir(TXdgKind::Data), c.data) << (c.dataHome ? c.dataHome : "(unset)");
+    EXPECT_EQ(StateDir(TXdgKind::Cache), c.cache) << (c.cacheHome ? c.cacheHome : "(unset)");
+  }
+}
+
+TEST(MakeDirs, MakesEveryMissingFolderPrivately) {
+  TempDir t;
+  std::string dir = t / "a/b/c";
+  std::string error;
+  ASSERT_TRUE(MakeDirs(dir, &error)) << error;
+  struct stat st;
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Again: an existing folder is fine, also with a slash at the end.
+  EXPECT_TRUE(MakeDirs(dir, &error)) << error;
+  EXPECT_TRUE(MakeDirs(dir + "/", &error)) << error;
+}
+
+TEST(MakeDirs, FailsWhereAFileIsInTheWayOrThereIsNoFolder) {
+  TempDir t;
+  WriteText(t / "file", "x");
+  for (const std::string& dir :
+       {t / "file", t / "file/sub", std::string(), std::string("/proc/x")}) {
+    std::string error;
+    EXPECT_FALSE(MakeDirs(dir, &error)) << dir;
+    EXPECT_FALSE(error.empty()) << dir;
+  }
+}
+
+TEST(ReadSmallFile, ReadsARegularFileUpToItsLimit) {
+  TempDir t;
+  std::string path = t / "f";
+  WriteText(path, std::string(5000, 'x'));
+  std::string error;
+  auto bytes = ReadSmallFile(path, 5000, &error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_EQ(*bytes, std::string(5000, 'x'));
+  errno = 0;
+  EXPECT_FALSE(ReadSmallFile(path, 4999, &error));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_NE(error.find("too large"), std::string::npos);
+  WriteText(path, "");
+  EXPECT_EQ(ReadSmallFile(path, 10, &error), std::string());
+}
+
+TEST(ReadSmallFile, TellsAMissingFileFromOneThatIsNoRegularFile) {
+  TempDir t;
+  std::string error;
+  errno = 0;
+  EXPECT_FALSE(ReadSmallFile(t / "missing", 100, &error));
+  EXPECT_EQ(errno, ENOENT);
+
+  ASSERT_EQ(mkdir((t / "dir").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
+  for (const std::string& path : {t / "dir", t / "fifo", std::string("/dev/null")}) {
+    // A FIFO with no writer must not hang the read.
+    auto start = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_FALSE(ReadSmallFile(path, 100, &error)) << path;
+    EXPECT_NE(errno, ENOENT) << path;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << path << ": " << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNothingBeside) {
+  TempDir t;
+  std::string path = t / "f", error;
+  ASSERT_TRUE(WriteFileAtomically(path, "first\n", &error)) << error;
+  EXPECT_EQ(ReadText(path), "first\n");
+  ASSERT_TRUE(WriteFileAtomically(path, "second\n", &error)) << error;
+  EXPECT_EQ(ReadText(path), "second\n");
+  EXPECT_EQ(Names(t.Path), std::vector<std::string>{"f"});
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(WriteFileAtomically, ACrashBeforeTheRenameLeavesTheOldFile) {
+  TempDir t;
+  std::string path = t / "f", error;
+  WriteText(path, "old\n");
+  // The program dies right after the new file is written and flushed: the rename never comes.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string ignored;
+    WriteTempFile(path, "new\n", &ignored);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(ReadText(path), "old\n");
+  // What was left beside is whole and has a name of its own.
+  std::vector<std::string> names = Names(t.Path);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "f");
+  EXPECT_TRUE(std::regex_match(names[1], std::regex("f\\.tmp-.{6}"))) << names[1];
+  EXPECT_EQ(ReadText(t / names[1]), "new\n");
+  // The next write is not disturbed by it.
+  ASSERT_TRUE(WriteFileAtomically(path, "newer\n", &error)) << error;
+  EXPECT_EQ(ReadText(path), "newer\n");
+}
+
+TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+  TempDir t;
+  std::string path = t / "f";
+  WriteText(path, "old\n");
+  // A file size limit stands in for a full disk: the write fails part-way.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    bool written = WriteFileAtomically(path, std::string(1000, 'n'), &error);
+    _exit(!written && error.find("cannot write") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the write did not fail as it should";
+  EXPECT_EQ(ReadText(path), "old\n");
+  EXPECT_EQ(Names(t.Path), std::vector<std::string>{"f"});
+}
+
+TEST(WriteFileAtomically, FailsWithoutHarmWhereItCannotWrite) {
+  TempDir t;
+  ASSERT_EQ(mkdir((t / "dir").c_str(), 0700), 0);
+  struct Case {
+    std::string path, error;
+  } cases[] = {
+      {"/proc/self/getorde-test", "cannot create a file beside"},  // no files can be made there
+      {t / "missing/f", "cannot create a file beside"},
+      {t / "dir", "cannot rename over"},  // a folder in the file's place
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(c.path, "x", &error)) << c.path;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+  }
+  EXPECT_EQ(Names(t.Path), std::vector<std::string>{"dir"});
+  EXPECT_TRUE(Names(t / "dir").empty());
+}
+
+TEST(KeepAside, MovesTheFileToAStampedNameAndNeverReplacesOne) {
+  TempDir t;
+  std::string path = t / "scores", error;
+  std::vector<std::string> kept;
+  for (int i = 0; i < 3; ++i) {
+    WriteText(path, "content " + std::to_string(i));
+    kept.push_back(KeepAside(path, &error));
+    ASSERT_FALSE(kept.back().empty()) << error;
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+  }
+  EXPECT_TRUE(std::regex_match(kept[0], std::regex(".*/scores\\.broken-\\d{8}-\\d{6}(-\\d+)?")))
+      << kept[0];
+  // Within one second the names differ by a number; each keeps what it was given.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadText(kept[i]), "content " + std::to_string(i));
+  EXPECT_EQ(Names(t.Path).size(), 3u);
+
+  // A folder can be kept aside too; a missing file cannot.
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  EXPECT_FALSE(KeepAside(path, &error).empty()) << error;
+  error.clear();
+  EXPECT_EQ(KeepAside(path, &error), "");
+  EXPECT_NE(error.find("cannot move aside"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// A fresh temporary folder for one test, removed with everything in it afterwards, and a
+// variable of the environment set for one test and put back afterwards.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/getorde-test-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    Path = pattern;
+    Owner = getpid();
+  }
+  ~TempDir() {
+    if (getpid() != Owner) return;
+    std::error_code ignored;
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(Path, ignored);
+  }
+  std::string operator/(const std::string& name) const { return Path + "/" + name; }
+
+  std::string Path;
+
+ private:
+  pid_t Owner;
+};
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : Name(name) {
+    if (const char* old = getenv(name)) Old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (Old)
+      setenv(Name, Old->c_str(), 1);
+    else
+      unsetenv(Name);
+  }
+
+ private:
+  const char* Name;
+  std::optional<std::string> Old;
+};
+
+inline void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ignored))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
