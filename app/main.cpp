@@ -4,13 +4,14 @@
 #include <string>
 
 #include "app/puzzle_app.h"
+#include "app/scores_command.h"
 #include "ui/system.h"
 #include "ui/terminal_driver.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Gebruik: getorde [--help | --version]\n"
+    "Gebruik: getorde [--help | --version | --scores]\n"
     "\n"
     "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege\n"
     "vak rechtsonder. Klik een getal naast het lege vak aan of gebruik de\n"
@@ -20,7 +21,9 @@ constexpr char kUsage[] =
     "         Alt+X afsluiten.\n"
     "\n"
     "  --help     deze tekst\n"
-    "  --version  de versie\n";
+    "  --version  de versie\n"
+    "  --scores   de beste tijden per bordgrootte, uit\n"
+    "             $XDG_DATA_HOME/getorde/scores (~/.local/share/getorde/scores)\n";
 
 constexpr char kVersion[] = "GETORDE v1.3\n";
 
@@ -38,7 +41,9 @@ int main(int argc, char** argv) {
       std::fputs(kVersion, stdout);
       return 0;
     }
-    if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0))
+    if (!bad && std::strcmp(argv[1], "--scores") == 0) return RunScoresCommand(stdout, stderr);
+    if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0 &&
+                 std::strcmp(argv[1], "--scores") != 0))
       bad = argv[1];
     std::fprintf(stderr, "getorde: onbekend argument '%s'\n", bad);
     std::fputs("Probeer 'getorde --help'.\n", stderr);

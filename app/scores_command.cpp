@@ -1,0 +1,28 @@
+#include "app/scores_command.h"
+
+#include <string>
+
+#include "game/scores.h"
+#include "game/state_file.h"
+
+int RunScoresCommand(std::FILE* out, std::FILE* err) {
+  std::string dir = StateDir(TXdgKind::Data);
+  if (dir.empty()) {
+    std::fputs("getorde: geen map voor de beste tijden (HOME en XDG_DATA_HOME ontbreken)\n", err);
+    return 1;
+  }
+  std::string path = dir + "/scores", error;
+  std::optional<TScoreTable> table = ReadScoreFile(path, &error);
+  if (!table) {
+    std::fprintf(err, "getorde: %s is onleesbaar (%s); het spel zet het opzij bij de start\n",
+                 path.c_str(), error.c_str());
+    return 1;
+  }
+  for (int16_t size = 3; size <= 5; ++size) {
+    int place = 0;
+    for (const TScore& s : table->For(size))
+      std::fprintf(out, "%dx%d %2d  %8s %5d stappen  %s\n", size, size, ++place,
+                   FormatScoreTime(s.Seconds).c_str(), s.Moves, s.Date.c_str());
+  }
+  return std::fflush(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,72 @@
+// getorde --scores: the table as plain lines, and a refusal that leaves an unreadable file be.
+#include "app/scores_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct TRun {
+  int Status;
+  std::string Out, Err;
+};
+
+TRun RunScores() {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  TRun r{RunScoresCommand(out, err), "", ""};
+  for (auto [file, text] : {std::pair{out, &r.Out}, std::pair{err, &r.Err}}) {
+    std::rewind(file);
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) text->append(buf, n);
+    std::fclose(file);
+  }
+  return r;
+}
+
+TEST(ScoresCommand, PrintsOneLinePerEntryBySizeAndPlace) {
+  TempDir t;
+  ScopedEnv data("XDG_DATA_HOME", t.Path);
+  TRun none = RunScores();
+  EXPECT_EQ(none.Status, 0);
+  EXPECT_EQ(none.Out, "");
+  EXPECT_EQ(none.Err, "");
+
+  ASSERT_EQ(mkdir((t / "getorde").c_str(), 0700), 0);
+  WriteText(
+      t / "getorde/scores",
+      "getorde-scores 1\n5 4000 900 2026-12-20\n3 12 20 2026-12-22\n3 9 31 2026-12-21\nend\n");
+  TRun r = RunScores();
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out,
+            "3x3  1     00:09    31 stappen  2026-12-21\n"
+            "3x3  2     00:12    20 stappen  2026-12-22\n"
+            "5x5  1   1:06:40   900 stappen  2026-12-20\n");
+  EXPECT_EQ(r.Err, "");
+}
+
+TEST(ScoresCommand, AnUnreadableFileIsNamedAndLeftInPlace) {
+  TempDir t;
+  ScopedEnv data("XDG_DATA_HOME", t.Path);
+  ASSERT_EQ(mkdir((t / "getorde").c_str(), 0700), 0);
+  WriteText(t / "getorde/scores", "getorde-scores 7\nend\n");
+  TRun r = RunScores();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_NE(r.Err.find(t / "getorde/scores"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("a newer version (7)"), std::string::npos) << r.Err;
+  EXPECT_EQ(Names(t / "getorde"), std::vector<std::string>{"scores"});
+}
+
+TEST(ScoresCommand, NoDataFolderIsAnError) {
+  ScopedEnv data("XDG_DATA_HOME", "relative"), home("HOME", "relative");
+  TRun r = RunScores();
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("geen map"), std::string::npos) << r.Err;
+}
+
+}  // namespace
