@@ -3,16 +3,23 @@
 #include "app/info_status_line.h"
 #include "app/menus.h"
 #include "app/title_menu_bar.h"
+#include "dialogs/best_times_dialog.h"
+#include "game/commands.h"
+#include "game/state_file.h"
 #include "ui/desktop.h"
 
 TPuzzleApp::TPuzzleApp() {
   InitApplication();
+  // Read before the first game, so that an unreadable file is moved aside at once.
+  Scores = new TScoreBook(StateDir(TXdgKind::Data));
+  Scores->Load();
   GameWindow = new TGameWindow(Desktop->GetExtent());
   // A refused window has been freed already; never keep a pointer to it.
   if (!InsertWindow(GameWindow)) {
     GameWindow = nullptr;
     return;
   }
+  GameWindow->Scores = Scores;
   GameWindow->ShowInfoText = [](std::string_view text) {
     if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text);
   };
@@ -22,6 +29,8 @@ TPuzzleApp::TPuzzleApp() {
 TPuzzleApp::~TPuzzleApp() {
   delete GameWindow;
   GameWindow = nullptr;
+  delete Scores;
+  Scores = nullptr;
 }
 
 void TPuzzleApp::HandleEvent(TEvent& event) {
@@ -36,10 +45,19 @@ void TPuzzleApp::HandleEvent(TEvent& event) {
       About();
       ClearEvent(event);
       break;
+    case cmBestTimes:
+      BestTimes();
+      ClearEvent(event);
+      break;
   }
 }
 
 void TPuzzleApp::Idle() {
+  // The first wait for input: the game is on the screen, and the notes of the start come.
+  if (!StartNotesShown) {
+    StartNotesShown = true;
+    ShowScoreNotes();
+  }
   if (GameWindow && GameWindow->Clock->IsRunning() && GameWindow->Clock->Update())
     GameWindow->UpdateStatus();
 }
@@ -54,4 +72,19 @@ void TPuzzleApp::InitStatusLine() {
   TRect r = GetExtent();
   r.A.Y = r.B.Y - 1;
   StatusLine = new TInfoStatusLine(r, NewPuzzleStatusDefs());
+}
+
+void TPuzzleApp::ShowScoreNotes() {
+  for (const std::string& note : Scores->TakeNotes()) ShowNotice(note);
+}
+
+void TPuzzleApp::BestTimes() {
+  // Another game may have added records since the start.
+  Scores->Load();
+  ShowScoreNotes();
+  std::array<std::vector<std::string>, 3> entries;
+  for (int16_t size = 3; size <= 5; ++size)
+    for (const TScore& score : Scores->Table().For(size))
+      entries[size - 3].push_back(FormatScoreColumns(score));
+  ExecuteDialog(new TBestTimesDialog(entries), nullptr);
 }

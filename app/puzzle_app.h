@@ -1,9 +1,10 @@
 // TPuzzleApp: the application. It builds the menu bar and the status line, creates the one
 // game window filling the desktop, keeps the play clock shown while idle, and answers the
-// two help commands.
+// two help commands and the best times.
 #pragma once
 
 #include "game/game_window.h"
+#include "game/scores.h"
 #include "ui/program.h"
 
 class TPuzzleApp : public TApplication {
@@ -22,6 +23,14 @@ class TPuzzleApp : public TApplication {
   void Explain();
   // The about box.
   void About();
+  // The best times of the three board sizes, as the scores file has them now.
+  void BestTimes();
+  // What the score book has to tell the player, each in a box.
+  void ShowScoreNotes();
 
   TGameWindow* GameWindow = nullptr;
+  // The best times in the data folder, read at the start.
+  TScoreBook* Scores = nullptr;
+  // Whether what the reading at the start had to say has been shown.
+  bool StartNotesShown = false;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dialogs/best_times_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/settings_dialog.h"
 #include "game/commands.h"
+#include "game/scores.h"
 #include "ui/program.h"
 #include "ui/system.h"
 #include "ui/text.h"
@@ -187,12 +189,21 @@ void TGameWindow::UpdateStatus() {
 }
 
 void TGameWindow::PuzzleSolved() {
+  // Only a game solved without Tip or Oplossen from a shuffled start can be a record. It is
+  // taken before the prompt, while the time is that of the winning move.
+  const int16_t size = BoardSize, moves = Moves;
+  const int32_t seconds = Clock->Elapsed;
+  int place = Scores && MustSolve && !Assisted ? Scores->Add(size, seconds, moves) : 0;
   // The clock runs on under the prompt; either answer sets it back to zero.
   uint16_t answer = MessageBox(kSolvedText, nullptr, mfInformation | mfYesButton | mfNoButton);
   if (answer == cmNo || answer == cmCancel)
     Restart();
   else
     NewGame();
+  // The news comes over the board of the next game.
+  if (Scores)
+    for (const std::string& note : Scores->TakeNotes()) ShowNotice(note);
+  if (place > 0) ShowNotice(RecordNews(size, seconds, moves, place));
 }
 
 void TGameWindow::Pause() {

@@ -11,6 +11,8 @@
 #include "game/play_clock.h"
 #include "ui/window.h"
 
+class TScoreBook;
+
 // The arrow keys in the order of kDirections: each moves a tile the arrow's way.
 inline constexpr uint16_t kDirectionKeys[4] = {kbLeft, kbRight, kbUp, kbDown};
 
@@ -49,7 +51,7 @@ class TGameWindow : public TDialog {
   void CountMove();
   // Composes the info text (play time, move count) and hands it to `ShowInfoText`.
   void UpdateStatus();
-  // The solved prompt; then a new game or the same start again.
+  // The solved prompt, after it the news of a record; then a new game or the same start again.
   void PuzzleSolved();
   // Stops the clock and hides the board until the pause box is closed.
   void Pause();
@@ -69,6 +71,9 @@ class TGameWindow : public TDialog {
   std::vector<TMove> History;
   // Whether the computer helped in this game (Tip or Oplossen) since its start.
   bool Assisted = false;
+  // Where a game solved without help from a shuffled start is recorded; not owned. None: no
+  // records are kept.
+  TScoreBook* Scores = nullptr;
   // Where the info text goes; the application binds it to its status line.
   std::function<void(std::string_view)> ShowInfoText;
 

@@ -237,7 +237,7 @@ void TScoreBook::CannotKeep(const std::string& why) {
   if (ToldCannotKeep) return;
   ToldCannotKeep = true;
   Pending.push_back(Dir.empty() ? "De beste tijden kunnen niet worden bewaard: er is geen map voor."
-                                : "De beste tijden kunnen niet worden bewaard in " + Dir + ".");
+                                : "De beste tijden kunnen niet worden bewaard in de map:\r" + Dir);
 }
 
 void TScoreBook::Load() {

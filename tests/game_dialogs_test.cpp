@@ -89,6 +89,9 @@ TEST_F(GameDialogs, SolvingShowsTheWinningMoveThenThePrompt) {
   EXPECT_EQ(s.Values(), start);
   EXPECT_EQ(s.Info(), "    00:00   0");
   EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  // Over it, the news of the first record on this board size.
+  EXPECT_NE(s.Row(10).find("Nieuw record !"), std::string::npos) << s.Row(10);
+  s.Key(kbEnter);
 
   // Solve again and answer "Ja": a new 3x3 board.
   for (uint16_t k : keys) s.Key(k);
