@@ -39,6 +39,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$E2E_DIR/sanitiz
 E2E_TARGET="e2e:0.0"
 # How long to wait for anything, in seconds.
 E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+# The game keeps its best times in the data folder: never in the home of whoever runs the tests.
+export XDG_DATA_HOME="$E2E_DIR/data"
 
 e2e_tmux() {
   env -u TMUX tmux -u -S "$E2E_SOCKET" -f "$E2E_DIR/tmux.conf" "$@"
