@@ -294,13 +294,21 @@ std::string Contents(const std::string& path) {
   return ReadText(path);
 }
 
-TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
+// Runs `check` for each bad file, in a fresh folder with a book over it; `original` is what the
+// bad file holds.
+void ForEachBadFile(const std::function<void(TScoreBook& book, const TempDir& t,
+                                             const std::string& original)>& check) {
   for (const TBadFile& bad : BadFiles()) {
     SCOPED_TRACE(bad.what);
     TempDir t;
     TScoreBook book(t.Path);
     bad.make(t / "scores");
-    std::string original = Contents(t / "scores");
+    check(book, t, Contents(t / "scores"));
+  }
+}
+
+TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
+  ForEachBadFile([](TScoreBook& book, const TempDir& t, const std::string& original) {
     EXPECT_EQ(book.Add(3, 30, 40), 1);
     EXPECT_EQ(ReadText(t / "scores"),
               "getorde-scores 1\n3 30 40 " + LocalDate(time(nullptr)) + "\nend\n");
@@ -317,16 +325,11 @@ TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
     EXPECT_NE(notes[0].find(aside), std::string::npos) << notes[0];
     EXPECT_EQ(book.Add(3, 31, 40), 2);
     EXPECT_TRUE(book.TakeNotes().empty());
-  }
+  });
 }
 
 TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideAtTheStart) {
-  for (const TBadFile& bad : BadFiles()) {
-    SCOPED_TRACE(bad.what);
-    TempDir t;
-    TScoreBook book(t.Path);
-    bad.make(t / "scores");
-    std::string original = Contents(t / "scores");
+  ForEachBadFile([](TScoreBook& book, const TempDir& t, const std::string& original) {
     book.Load();
     EXPECT_TRUE(book.Table().Empty());
     EXPECT_NE(access((t / "scores").c_str(), F_OK), 0);  // gone from its place, and not written
@@ -337,7 +340,7 @@ TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideAtTheStart) {
     std::vector<std::string> notes = book.TakeNotes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find(t / names[0]), std::string::npos) << notes[0];
-  }
+  });
 }
 
 TEST_F(ScoreBookTest, ReadingForTheCommandLineChangesNothing) {
@@ -390,20 +393,11 @@ TEST_F(ScoreBookTest, AnUnreadableFileThatCannotBeMovedIsNeverWritten) {
 TEST_F(ScoreBookTest, AFullDiskKeepsTheOldFile) {
   Book.Add(4, 50, 5);
   std::string before = ReadText(Scores());
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{20, 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(InChildWithFullDisk(20, [&] {
     TScoreBook book(Dir());
     int place = book.Add(4, 40, 5);
-    bool told = book.TakeNotes().size() == 1 && !book.LastError().empty();
-    _exit(place == 1 && told ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return place == 1 && book.TakeNotes().size() == 1 && !book.LastError().empty();
+  }));
   EXPECT_EQ(ReadText(Scores()), before);
   EXPECT_TRUE(Aside().empty());
 }

@@ -152,21 +152,12 @@ TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   TempDir t;
   std::string path = t / "f";
   WriteText(path, "old\n");
-  // A file size limit stands in for a full disk: the write fails part-way.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{10, 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  // The write fails part-way.
+  EXPECT_TRUE(InChildWithFullDisk(10, [&] {
     std::string error;
     bool written = WriteFileAtomically(path, std::string(1000, 'n'), &error);
-    _exit(!written && error.find("cannot write") != std::string::npos ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the write did not fail as it should";
+    return !written && error.find("cannot write") != std::string::npos;
+  })) << "the write did not fail as it should";
   EXPECT_EQ(ReadText(path), "old\n");
   EXPECT_EQ(Names(t.Path), std::vector<std::string>{"f"});
 }

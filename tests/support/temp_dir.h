@@ -2,12 +2,16 @@
 // variable of the environment set for one test and put back afterwards.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -72,4 +76,19 @@ inline std::vector<std::string> Names(const std::string& dir) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs `body` in a child process whose files may grow to `maxFileBytes` at most (a full disk,
+// as far as the child can tell); whether it returned true.
+inline bool InChildWithFullDisk(rlim_t maxFileBytes, const std::function<bool()>& body) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails with EFBIG instead
+    rlimit limit{maxFileBytes, maxFileBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
