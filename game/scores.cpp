@@ -106,7 +106,9 @@ const std::vector<TScore>& TScoreTable::For(int16_t size) const {
 }
 
 int TScoreTable::Add(const TScore& score) {
-  if (!ValidSize(score.Size)) return 0;
+  // Only what the reader takes back goes in, so that a written table is always readable.
+  if (!ValidSize(score.Size) || score.Seconds < 0 || score.Moves < 1 || !ValidDate(score.Date))
+    return 0;
   std::vector<TScore>& list = Lists[score.Size - 3];
   auto at = std::upper_bound(list.begin(), list.end(), score, Better);
   int place = static_cast<int>(at - list.begin()) + 1;

@@ -40,7 +40,8 @@ class TScoreTable {
   // The entries for board size 3, 4 or 5, best first; empty for any other size.
   const std::vector<TScore>& For(int16_t size) const;
   // Adds `score` behind entries as good as it and keeps the best ten of its size; its place
-  // (1 to 10), or 0 when it is not among them or its size is no board size.
+  // (1 to 10), or 0 when it is not among them or is no valid entry (no board size, a negative
+  // time, no moves, a date that is not YYYY-MM-DD).
   int Add(const TScore& score);
   bool Empty() const;
 

@@ -60,6 +60,12 @@ TEST(ScoreTable, SortsByTimeThenMovesAndKeepsTenPerSize) {
   EXPECT_EQ(t.Add(S(3, 500, 500)), 1);
   EXPECT_EQ(t.Add(S(6, 1, 1)), 0);
   EXPECT_EQ(t.Add(S(2, 1, 1)), 0);
+  // Nothing that would make the written file unreadable.
+  EXPECT_EQ(t.Add(S(3, -1, 1)), 0);
+  EXPECT_EQ(t.Add(S(3, 1, 0)), 0);
+  EXPECT_EQ(t.Add(S(3, 1, 1, "2026-12-2\n")), 0);
+  EXPECT_EQ(t.Add(S(3, 1, 1, "")), 0);
+  EXPECT_EQ(List(t, 3), "500/500");
   EXPECT_TRUE(t.For(6).empty());
 }
 
