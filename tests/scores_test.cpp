@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <random>
-#include <regex>
 
 #include "game/state_file.h"
 #include "support/temp_dir.h"
@@ -321,8 +320,7 @@ TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
     std::vector<std::string> names = Names(t.Path);
     ASSERT_EQ(names.size(), 3u);  // scores, the lock, and the one kept aside
     std::string aside = t / names[1];
-    EXPECT_TRUE(std::regex_match(names[1], std::regex("scores\\.broken-\\d{8}-\\d{6}")))
-        << names[1];
+    EXPECT_TRUE(IsKeptAsideName(names[1], "scores")) << names[1];
     EXPECT_EQ(Contents(aside), original);
     // The player is told once where it went.
     std::vector<std::string> notes = book.TakeNotes();

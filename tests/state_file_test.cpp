@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <regex>
 
 #include "support/temp_dir.h"
 
@@ -141,7 +140,8 @@ TEST(WriteFileAtomically, ACrashBeforeTheRenameLeavesTheOldFile) {
   std::vector<std::string> names = Names(t.Path);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], "f");
-  EXPECT_TRUE(std::regex_match(names[1], std::regex("f\\.tmp-.{6}"))) << names[1];
+  EXPECT_EQ(names[1].substr(0, 6), "f.tmp-") << names[1];
+  EXPECT_EQ(names[1].size(), 12u) << names[1];
   EXPECT_EQ(ReadText(t / names[1]), "new\n");
   // The next write is not disturbed by it.
   ASSERT_TRUE(WriteFileAtomically(path, "newer\n", &error)) << error;
@@ -191,10 +191,12 @@ TEST(KeepAside, MovesTheFileToAStampedNameAndNeverReplacesOne) {
     ASSERT_FALSE(kept.back().empty()) << error;
     EXPECT_NE(access(path.c_str(), F_OK), 0);
   }
-  EXPECT_TRUE(std::regex_match(kept[0], std::regex(".*/scores\\.broken-\\d{8}-\\d{6}(-\\d+)?")))
-      << kept[0];
+  EXPECT_TRUE(IsKeptAsideName(kept[0], path)) << kept[0];
   // Within one second the names differ by a number; each keeps what it was given.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadText(kept[i]), "content " + std::to_string(i));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(IsKeptAsideName(kept[i], path, true)) << kept[i];
+    EXPECT_EQ(ReadText(kept[i]), "content " + std::to_string(i));
+  }
   EXPECT_EQ(Names(t.Path).size(), 3u);
 
   // A folder can be kept aside too; a missing file cannot.

@@ -92,3 +92,21 @@ inline bool InChildWithFullDisk(rlim_t maxFileBytes, const std::function<bool()>
   int status = 0;
   return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Whether `name` is `base` + ".broken-YYYYMMDD-HHMMSS", the name a file is kept aside under
+// (with "-N" after it when `numbered` allows).
+inline bool IsKeptAsideName(const std::string& name, const std::string& base,
+                            bool numbered = false) {
+  const std::string prefix = base + ".broken-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string rest = name.substr(prefix.size());
+  auto digits = [](const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (rest.size() < 15 || !digits(rest.substr(0, 8)) || rest[8] != '-' ||
+      !digits(rest.substr(9, 6)))
+    return false;
+  if (rest.size() == 15) return true;
+  return numbered && rest[15] == '-' && digits(rest.substr(16));
+}
