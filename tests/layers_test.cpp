@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,9 +22,21 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"app", {"ui", "dialogs", "game"}},
 };
 
+// The folder of a line `#include "folder/file"`, or empty for any other line.
+std::string IncludedFolder(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  size_t open = line.find_first_not_of(" \t", at + 7);
+  if (open == std::string::npos || line[open] != '"') return "";
+  size_t slash = line.find('/', open + 1), close = line.find('"', open + 1);
+  if (slash == std::string::npos || close == std::string::npos || slash > close) return "";
+  return line.substr(open + 1, slash - open - 1);
+}
+
 // Every `#include "layer/..."` in the sources of `layer` that names a layer it may not use.
 std::vector<std::string> ForbiddenIncludes(const fs::path& root, const std::string& layer) {
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([a-z_]+)/[^"]+")re");
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(root / layer)) {
     const auto ext = entry.path().extension();
@@ -33,9 +44,8 @@ std::vector<std::string> ForbiddenIncludes(const fs::path& root, const std::stri
     std::ifstream in(entry.path());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-      std::smatch m;
-      if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string target = m[1];
+      const std::string target = IncludedFolder(line);
+      if (target.empty()) continue;
       if (target == layer || !kAllowed.count(target)) continue;
       if (!kAllowed.at(layer).count(target))
         found.push_back(entry.path().filename().string() + ":" + std::to_string(number) + " " +
