@@ -63,11 +63,12 @@ const std::vector<std::string> kHelpBox = {
 
 TEST_F(MenuTest, BarShowsTheMenuNamesAndKeepsTheTitleOfADerivedDraw) {
   Start();
-  EXPECT_EQ(s.Text(0, 0, 14), "  Spel  Help  ");
+  EXPECT_EQ(s.Text(0, 0, 21), "  Spel  Extra  Help  ");
   EXPECT_EQ(s.Text(32, 0, 16), "Getallenordenaar");
-  EXPECT_EQ(s.Attr(2, 0), kShortcut);  // S
-  EXPECT_EQ(s.Attr(3, 0), kNormal);    // p
-  EXPECT_EQ(s.Attr(8, 0), kShortcut);  // H
+  EXPECT_EQ(s.Attr(2, 0), kShortcut);   // S
+  EXPECT_EQ(s.Attr(3, 0), kNormal);     // p
+  EXPECT_EQ(s.Attr(8, 0), kShortcut);   // E
+  EXPECT_EQ(s.Attr(15, 0), kShortcut);  // H
   EXPECT_EQ(s.Attr(1, 0), kNormal);
   EXPECT_EQ(s.Attr(70, 0), kNormal);
   EXPECT_EQ(s.Text(0, 1, 3), "░░░");
@@ -115,12 +116,12 @@ TEST_F(MenuTest, OpenBoxesAreDrawnUnderTheirNamesWithShadow) {
   EXPECT_EQ(ProgramViews(), 3u);
 
   s.Key(kbAltH);
-  EXPECT_EQ(Rows(6, 1, 14, 4), kHelpBox);
-  EXPECT_EQ(s.Attr(8, 0), kSelShortcut);
+  EXPECT_EQ(Rows(13, 1, 14, 4), kHelpBox);
+  EXPECT_EQ(s.Attr(15, 0), kSelShortcut);
   s.Key(kbEsc);
   s.Key(kbEsc);
   EXPECT_EQ(Rows(0, 1, 80, 11), before);
-  EXPECT_EQ(s.Attr(8, 0), kShortcut);
+  EXPECT_EQ(s.Attr(15, 0), kShortcut);
   EXPECT_EQ(ProgramViews(), 3u);
   EXPECT_TRUE(log.Commands.empty());
 }
@@ -163,22 +164,24 @@ TEST_F(MenuTest, LeftAndRightMoveAlongTheBarAndCarryAnOpenBox) {
   Start();
   s.Key(kbF10);
   s.Key(kbRight);
-  EXPECT_EQ(s.Attr(8, 0), kSelShortcut);
-  EXPECT_EQ(s.Text(6, 1, 14), "░░░░░░░░░░░░░░");  // still no box
+  EXPECT_EQ(s.Attr(8, 0), kSelShortcut);                 // Extra
+  EXPECT_EQ(s.Text(6, 1, 21), "░░░░░░░░░░░░░░░░░░░░░");  // still no box
+  s.Key(kbRight);
+  EXPECT_EQ(s.Attr(15, 0), kSelShortcut);  // Help
   s.Key(kbRight);
   EXPECT_TRUE(BarHighlighted(1));
   s.Key(kbLeft);
-  EXPECT_EQ(s.Attr(8, 0), kSelShortcut);
+  EXPECT_EQ(s.Attr(15, 0), kSelShortcut);
   s.Key(kbEsc);
 
   s.Key(kbAltS);
-  s.Key(kbRight);
-  EXPECT_EQ(Rows(6, 1, 14, 4), kHelpBox);
+  s.Keys({kbRight, kbRight});
+  EXPECT_EQ(Rows(13, 1, 14, 4), kHelpBox);
   EXPECT_EQ(s.Text(0, 5, 6), "░░░░░░");  // the Spel box is gone
   s.Key(kbRight);
   EXPECT_EQ(Rows(0, 1, 20, 9), kSpelBox);
   s.Key(kbLeft);
-  EXPECT_EQ(Rows(6, 1, 14, 4), kHelpBox);
+  EXPECT_EQ(Rows(13, 1, 14, 4), kHelpBox);
   s.Key(kbEnter);
   EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmExplain});
   EXPECT_EQ(ProgramViews(), 3u);
@@ -278,13 +281,13 @@ TEST_F(MenuTest, DragAndReleaseOnAnItemChoosesIt) {
 TEST_F(MenuTest, DraggingAlongTheBarOpensTheMenuUnderTheMouse) {
   Start();
   s.MouseDown(3, 0);
-  s.MouseMove(4, 3);  // into the Spel box
-  s.MouseMove(9, 0);  // over Help on the bar
-  EXPECT_EQ(Rows(6, 1, 14, 4), kHelpBox);
+  s.MouseMove(4, 3);   // into the Spel box
+  s.MouseMove(16, 0);  // over Help on the bar
+  EXPECT_EQ(Rows(13, 1, 14, 4), kHelpBox);
   EXPECT_EQ(s.Text(0, 5, 6), "░░░░░░");
-  s.MouseMove(9, 3);
-  EXPECT_EQ(HighlightedRows(7), std::vector<int>{3});
-  s.MouseUp(9, 3);
+  s.MouseMove(16, 3);
+  EXPECT_EQ(HighlightedRows(14), std::vector<int>{3});
+  s.MouseUp(16, 3);
   EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmAbout});
 }
 
@@ -340,7 +343,8 @@ TEST(Menu, MouseOutsideTheMenusClosesThem) {
 // with the status line converting it, and with the menu bar alone.
 TEST(Menu, ItemKeysGiveExactlyOneCommand) {
   for (bool withStatusLine : {true, false}) {
-    for (auto [key, command] : {std::pair{kbF1, cmExplain}, {kbAltP, cmPause}}) {
+    for (auto [key, command] :
+         {std::pair<uint16_t, uint16_t>{kbF1, cmExplain}, {kbAltP, cmPause}}) {
       Log l;
       Scenario sc;
       sc.Start([&l, withStatusLine] {
@@ -377,8 +381,8 @@ TEST_F(MenuTest, AStatusKeyWhileAMenuIsOpenClosesItAndActsOnce) {
   s.Key(kbAltH);
   s.Key(kbF10);
   EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmExplain});
-  EXPECT_EQ(s.Text(6, 2, 3), "░░░");
-  EXPECT_NE(s.Attr(8, 0), kSelShortcut);
+  EXPECT_EQ(s.Text(13, 2, 3), "░░░");
+  EXPECT_NE(s.Attr(15, 0), kSelShortcut);
 
   s.Key(kbAltS);
   s.Key(kbAltX);
@@ -436,7 +440,7 @@ TEST(Menu, BoxesStayOnANarrowScreen) {
   Scenario sc(18, 8);
   sc.Start([&l] { return new MenuApp(&l, nullptr); });
   sc.Key(kbAltH);
-  // Under Help it would end at column 20; it moves left to end at the edge.
+  // Under Help it would end at column 27; it moves left to end at the edge.
   EXPECT_EQ(sc.Text(4, 1, 14), kHelpBox[0]);
   EXPECT_EQ(sc.Text(4, 2, 14), kHelpBox[1]);
   sc.Key(kbRight);

@@ -17,23 +17,8 @@ using namespace menu_app;
 constexpr int kBottom = 24;
 const std::string kKeys = " F1 Uitleg  F10 Menu  Alt+P Pauze  Alt+X Afsluiten ";
 
-// A status line with a text at its right end, drawn after the keys, as the game's is.
-class TInfoLine : public TStatusLine {
- public:
-  using TStatusLine::TStatusLine;
-  void Draw() override {
-    TStatusLine::Draw();
-    WriteStr(Size.X - static_cast<int>(Info.size()) - 1, 0, Info, 1);
-  }
-  std::string Info;
-};
-
-TStatusLine* MakeInfoLine(const TRect& bounds) {
-  return new TInfoLine(bounds, GameStatusDefs());
-}
-
-TInfoLine* InfoLine() {
-  return static_cast<TInfoLine*>(StatusLine);
+TInfoStatusLine* InfoLine() {
+  return static_cast<TInfoStatusLine*>(StatusLine);
 }
 
 // The attribute each column of the bottom row should have with no key pressed.
@@ -70,13 +55,13 @@ TEST_F(StatusLineTest, BarAndLineFollowTheScreenSize) {
   s.Click(25, 19);
   EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmPause});
   s.Key(kbAltH);
-  EXPECT_EQ(s.Text(6, 2, 14), "│ Uitleg  F1 │");
+  EXPECT_EQ(s.Text(13, 2, 14), "│ Uitleg  F1 │");
 }
 
 TEST_F(StatusLineTest, DrawCanBeCalledDirectlyAndAgainByADerivedLine) {
-  Start(MakeInfoLine);
+  Start();
   s.OnProgram([] {
-    InfoLine()->Info = "12:34   5";
+    InfoLine()->InfoText = "12:34   5";
     InfoLine()->Draw();
     InfoLine()->Draw();
   });
@@ -84,7 +69,7 @@ TEST_F(StatusLineTest, DrawCanBeCalledDirectlyAndAgainByADerivedLine) {
   EXPECT_EQ(s.Text(0, kBottom, 51), kKeys);
   EXPECT_EQ(s.Text(51, kBottom, 29), std::string(19, ' ') + "12:34   5 ");
   s.OnProgram([] {
-    InfoLine()->Info = "7";
+    InfoLine()->InfoText = "7";
     InfoLine()->Draw();
   });
   s.Key(kbRight);
@@ -93,7 +78,7 @@ TEST_F(StatusLineTest, DrawCanBeCalledDirectlyAndAgainByADerivedLine) {
 }
 
 TEST(StatusLine, KeysTurnIntoCommandsInPlace) {
-  TStatusLine line(TRect(0, 0, 80, 1), GameStatusDefs());
+  TStatusLine line(TRect(0, 0, 80, 1), NewPuzzleStatusDefs());
   struct Case {
     uint16_t key;
     uint16_t command;  // 0: the key stays a key
@@ -183,9 +168,9 @@ TEST_F(StatusLineTest, ClickOnF10ActivatesTheMenuBar) {
 }
 
 TEST_F(StatusLineTest, APressedKeyIsHighlightedWhileTheMouseHoldsIt) {
-  Start(MakeInfoLine);
+  Start();
   s.OnProgram([] {
-    InfoLine()->Info = "00:07   1";
+    InfoLine()->InfoText = "00:07   1";
     InfoLine()->Draw();
   });
   s.MouseDown(4, kBottom);

@@ -1,11 +1,15 @@
-// A small application with the game's menu tree and status keys, for tests of the menu bar
-// and the status line: it records the commands that reach its focused view and counts its
-// idle calls.
+// A small application with the game's real menu tree, status keys, title bar and info status
+// line, for tests of the menu bar and the status line: it records the commands that reach its
+// focused view and counts its idle calls.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "app/info_status_line.h"
+#include "app/menus.h"
+#include "app/title_menu_bar.h"
+#include "game/commands.h"
 #include "ui/desktop.h"
 #include "ui/menu.h"
 #include "ui/palettes.h"
@@ -13,13 +17,6 @@
 #include "ui/status_line.h"
 
 namespace menu_app {
-
-constexpr uint16_t cmNewGame = 101;
-constexpr uint16_t cmRestart = 102;
-constexpr uint16_t cmPause = 103;
-constexpr uint16_t cmSettings = 104;
-constexpr uint16_t cmExplain = 111;
-constexpr uint16_t cmAbout = 112;
 
 // Attributes of the menu and status line colours in the application palette.
 inline const uint8_t kNormal = CAppColor[1];
@@ -58,42 +55,13 @@ class TCommandSink : public TView {
 };
 
 inline TMenu* GameMenus() {
-  return NewMenu(NewSubMenu(
-      "~S~pel", 0,
-      NewMenu(NewItem("~N~ieuw spel", "", 0, cmNewGame, 0,
-                      NewItem("~B~eginstand", "", 0, cmRestart, 0,
-                              NewItem("~P~auze", "Alt+P", kbAltP, cmPause, 0,
-                                      NewLine(NewItem("~I~nstelling...", "", 0, cmSettings, 0,
-                                                      NewLine(NewItem("~A~fsluiten", "Alt+X",
-                                                                      kbAltX, cmQuit, 0)))))))),
-      NewSubMenu("~H~elp", 0,
-                 NewMenu(NewItem("~U~itleg", "F1", kbF1, cmExplain, 0,
-                                 NewItem("~I~nformatie", "", 0, cmAbout, 0))))));
+  return NewPuzzleMenus();
 }
 
-inline TStatusDef* GameStatusDefs() {
-  return NewStatusDef(
-      0, 0xFFFF,
-      NewStatusKey("~F1~ Uitleg", kbF1, cmExplain,
-                   NewStatusKey("~F10~ Menu", kbF10, cmMenu,
-                                NewStatusKey("~Alt+P~ Pauze", kbAltP, cmPause,
-                                             NewStatusKey("~Alt+X~ Afsluiten", kbAltX, cmQuit,
-                                                          StdStatusKeys())))));
-}
-
+// The game's status line, with its info text empty.
 inline TStatusLine* GameStatusLine(const TRect& bounds) {
-  return new TStatusLine(bounds, GameStatusDefs());
+  return new TInfoStatusLine(bounds, NewPuzzleStatusDefs());
 }
-
-// A bar that writes a title over what TMenuBar drew, as the game's bar does.
-class TTitledBar : public TMenuBar {
- public:
-  using TMenuBar::TMenuBar;
-  void Draw() override {
-    TMenuBar::Draw();
-    WriteStr((Size.X - 16) / 2, 0, "Getallenordenaar", 1);
-  }
-};
 
 class MenuApp : public TApplication {
  public:
@@ -109,7 +77,7 @@ class MenuApp : public TApplication {
   void InitMenuBar() override {
     TRect r = GetExtent();
     r.B.Y = r.A.Y + 1;
-    MenuBar = new TTitledBar(r, Menus());
+    MenuBar = new TTitleMenuBar(r, Menus());
   }
   void InitStatusLine() override {
     if (!MakeLine) return;
