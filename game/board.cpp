@@ -75,25 +75,53 @@ void TTile::Reveal() {
 
 // ---- TBoard ---------------------------------------------------------------------------------
 
-TBoardLayout::TBoardLayout(const TRect& offered, int16_t n) {
-  const int dx = offered.B.X - offered.A.X, dy = offered.B.Y - offered.A.Y;
-  const int cx = offered.A.X + dx / 2, cy = offered.A.Y + dy / 2;
+namespace {
+
+// One axis of the layout: the tile size and the board's first cell, for an offered span
+// [a, b) and, when `limited`, a limit [la, lb).
+void LayOutAxis(int a, int b, int n, bool limited, int la, int lb, bool widen, int16_t* tile,
+                int* start) {
+  const int d = b - a, centre = a + d / 2;
   // A space smaller than nothing (a screen shrunk below the window's margins) lays the board
   // out as for an empty space.
-  HalfWidth = static_cast<int16_t>(std::max(0, dx / (2 * n)));
-  HalfHeight = static_cast<int16_t>(std::max(0, dy / (2 * n)));
-  const int x0 = cx - HalfWidth * n, y0 = cy - HalfHeight * n;
-  Bounds = TRect(x0, y0, x0 + 2 * HalfWidth * n + 1, y0 + 2 * HalfHeight * n + 1);
+  int size = 2 * std::max(0, d / (2 * n));
+  if (limited) {
+    const int room = lb - la;
+    if (widen && size == 2 && 3 * n + 1 <= room) size = 3;
+    size = std::clamp((room - 1) / n, 0, size);
+  }
+  int first = centre - size * n / 2;
+  if (limited) {
+    const int extent = size * n + 1;
+    // A limit without room for one cell leaves the board at its start (and empty).
+    first = extent <= lb - la ? std::clamp(first, la, lb - extent) : la;
+  }
+  *tile = static_cast<int16_t>(size);
+  *start = first;
+}
+
+}  // namespace
+
+TBoardLayout::TBoardLayout(const TRect& offered, int16_t n, const std::optional<TRect>& limit) {
+  const TRect l = limit.value_or(TRect());
+  int x0 = 0, y0 = 0;
+  // Only boards with two-digit numbers need a title of two characters.
+  LayOutAxis(offered.A.X, offered.B.X, n, limit.has_value(), l.A.X, l.B.X, n * n - 1 >= 10,
+             &TileWidth, &x0);
+  LayOutAxis(offered.A.Y, offered.B.Y, n, limit.has_value(), l.A.Y, l.B.Y, false, &TileHeight, &y0);
+  Bounds = TRect(x0, y0, x0 + TileWidth * n + 1, y0 + TileHeight * n + 1);
+  // A limit with no room at all gets an empty board.
+  if (limit && l.Empty()) Bounds = TRect(x0, y0, x0, y0);
 }
 
 TRect TBoardLayout::TileBounds(int16_t row, int16_t column) const {
-  return TRect(1 + 2 * HalfWidth * (column - 1), 1 + 2 * HalfHeight * (row - 1),
-               1 + 2 * HalfWidth * column, 1 + 2 * HalfHeight * row);
+  return TRect(1 + TileWidth * (column - 1), 1 + TileHeight * (row - 1), 1 + TileWidth * column,
+               1 + TileHeight * row);
 }
 
-TBoard::TBoard(const TRect& bounds, int16_t n, bool permute)
-    : TGroup(TBoardLayout(bounds, n).Bounds), BoardSize(n), Puzzle(n) {
-  TBoardLayout layout(bounds, n);
+TBoard::TBoard(const TRect& bounds, int16_t n, bool permute, const std::optional<TRect>& limit)
+    : TGroup(TBoardLayout(bounds, n, limit).Bounds), BoardSize(n), Puzzle(n) {
+  TBoardLayout layout(bounds, n, limit);
   Frame = new TBoardFrame(GetExtent());
   Insert(Frame);
   TArrangement arrangement(n, permute);
@@ -118,8 +146,8 @@ TBoard::~TBoard() {
   }
 }
 
-void TBoard::Relayout(const TRect& bounds) {
-  TBoardLayout layout(bounds, BoardSize);
+void TBoard::Relayout(const TRect& bounds, const std::optional<TRect>& limit) {
+  TBoardLayout layout(bounds, BoardSize, limit);
   SetBounds(layout.Bounds);
   Frame->SetBounds(GetExtent());
   for (int16_t row = 1; row <= BoardSize; ++row) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "game/puzzle.h"
@@ -53,29 +54,36 @@ class TTile : public TButton {
   int16_t Value = 0;
 };
 
-// Where a board of n x n tiles goes in an offered rectangle, and how big its tiles are.
+// Where a board of n x n tiles goes in an offered rectangle, and how big its tiles are. Each
+// tile is 2 * (offered width / 2n) columns wide and 2 * (offered height / 2n) rows high, and
+// the board, centred in the offered space, is one column and one row larger than its tiles.
+// With a `limit` (the owner's interior), two cases deviate so that the board stays inside it:
+// a board that would reach past the limit gets the largest tiles with which it fits (the
+// size may then be odd), and tiles of two columns, whose face holds one character, become
+// three wide when a board has two-digit numbers and the limit has room for that.
 struct TBoardLayout {
-  TBoardLayout(const TRect& offered, int16_t n);
+  TBoardLayout(const TRect& offered, int16_t n, const std::optional<TRect>& limit = std::nullopt);
   // The tile's bounds in board coordinates.
   TRect TileBounds(int16_t row, int16_t column) const;
 
   TRect Bounds;  // in the owner's coordinates
-  int16_t HalfWidth;
-  int16_t HalfHeight;
+  int16_t TileWidth;
+  int16_t TileHeight;
 };
-
 // The view of a puzzle: one tile per cell, each showing the cell's number or hidden for the
 // hole. `Puzzle` holds the rules and the cells; the tiles follow it.
 class TBoard : public TGroup {
  public:
-  // Lays the board out in `bounds` (the space offered, in the owner's coordinates) and fills
-  // it in order or, with `permute`, with a random permutation.
-  TBoard(const TRect& bounds, int16_t n, bool permute);
+  // Lays the board out in `bounds` (the space offered, in the owner's coordinates), kept
+  // inside `limit` when one is given, and fills it in order or, with `permute`, with a
+  // random permutation.
+  TBoard(const TRect& bounds, int16_t n, bool permute,
+         const std::optional<TRect>& limit = std::nullopt);
   // Frees the tiles, then the backdrop.
   ~TBoard() override;
 
   // Lays the board out again in a new offered space; tile values stay as they are.
-  void Relayout(const TRect& bounds);
+  void Relayout(const TRect& bounds, const std::optional<TRect>& limit = std::nullopt);
   void SaveStart();
   // Puts the saved start back on the puzzle; every tile is hidden and shown again.
   void RestoreStart();

@@ -44,13 +44,19 @@ TRect TGameWindow::BoardSpace() const {
   return r;
 }
 
+TRect TGameWindow::Interior() const {
+  TRect r = GetExtent();
+  r.Grow(-1, -1);
+  return r;
+}
+
 void TGameWindow::NewBoard() {
   Moves = 0;
   History.clear();
   Assisted = false;
   Clock->Reset();
   Paused = false;
-  Board = new TBoard(BoardSpace(), BoardSize, !MustSolve);
+  Board = new TBoard(BoardSpace(), BoardSize, !MustSolve, Interior());
   if (MustSolve) Shuffle();
   Insert(Board);
   Board->SaveStart();
@@ -87,7 +93,7 @@ void TGameWindow::Draw() {
 void TGameWindow::ChangeBounds(const TRect& bounds) {
   TDialog::ChangeBounds(bounds);
   if (Board) {
-    Board->Relayout(BoardSpace());
+    Board->Relayout(BoardSpace(), Interior());
     DrawView();
   }
 }

@@ -81,6 +81,8 @@ class TGameWindow : public TDialog {
   // The space the board is laid out in: the window less 14 columns left and right and one
   // row at the top and bottom.
   TRect BoardSpace() const;
+  // Inside the frame: where the board must stay when the space is too small for the rule.
+  TRect Interior() const;
   // After a move: the solved prompt when the board is solved.
   void CheckSolved();
 };

@@ -4,6 +4,7 @@
 // thread while the program waits for input).
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,61 @@ inline std::string CheckGame() {
   return {};
 }
 
+// The board of the game window `g` lies inside the window's frame, its backdrop covers it,
+// and its tiles form a grid of equal cells from (1, 1) that fills it but for its top row and
+// left column. The board is centred in the window's space for it (the window less 14
+// columns left and right, one row at the top and bottom) within one column or row, unless it
+// had to move to stay inside the frame; it is empty only when the frame has no inside.
+inline std::string CheckBoardInWindow(const TGameWindow* g) {
+  const TBoard* b = g->Board;
+  const int n = b->BoardSize;
+  TRect inside = g->GetExtent();
+  inside.Grow(-1, -1);
+  TRect bounds = b->GetBounds();
+  if (inside.Empty()) {
+    if (!bounds.Empty()) return "board " + Str(bounds) + " in a window without an inside";
+  } else if (bounds.A.X < inside.A.X || bounds.A.Y < inside.A.Y || bounds.B.X > inside.B.X ||
+             bounds.B.Y > inside.B.Y) {
+    return "board " + Str(bounds) + " outside the frame's inside " + Str(inside);
+  }
+  if (!b->Frame || !(b->Frame->GetBounds() == b->GetExtent())) return "board backdrop";
+  const TRect first = b->Tiles[1][1]->GetBounds();
+  const int tw = first.Width(), th = first.Height();
+  if (first.A.X != 1 || first.A.Y != 1) return "tile (1,1) at " + Str(first);
+  for (int r = 1; r <= n; ++r) {
+    for (int c = 1; c <= n; ++c) {
+      TRect want(1 + tw * (c - 1), 1 + th * (r - 1), 1 + tw * c, 1 + th * r);
+      const TTile* t = b->Tiles[r][c];
+      if (!(t->GetBounds() == want))
+        return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") at " +
+               Str(t->GetBounds()) + ", not " + Str(want);
+      // The tile's face and shadow are drawn within these bounds.
+      if (tw > 0 && th > 0 && !bounds.Empty() &&
+          (t->GetShadowBounds().B.X > b->Size.X || t->GetShadowBounds().B.Y > b->Size.Y))
+        return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") past the board";
+    }
+  }
+  if (!bounds.Empty() && (b->Size.X != tw * n + 1 || b->Size.Y != th * n + 1))
+    return "board " + Str(bounds) + " for tiles of " + std::to_string(tw) + "x" +
+           std::to_string(th);
+  // Centred in the space for the board, when the frame leaves room for that.
+  TRect space = g->GetExtent();
+  space.Grow(-14, -1);
+  const int centreX = space.A.X + (space.B.X - space.A.X) / 2;
+  const int centreY = space.A.Y + (space.B.Y - space.A.Y) / 2;
+  const int boardX = bounds.A.X + tw * n / 2, boardY = bounds.A.Y + th * n / 2;
+  const int leftX = centreX - tw * n / 2, topY = centreY - th * n / 2;
+  const bool roomX = leftX >= inside.A.X && leftX + tw * n + 1 <= inside.B.X;
+  const bool roomY = topY >= inside.A.Y && topY + th * n + 1 <= inside.B.Y;
+  if (!bounds.Empty() &&
+      ((roomX && std::abs(boardX - centreX) > 1) || (roomY && std::abs(boardY - centreY) > 1)))
+    return "board " + Str(bounds) + " not centred in " + Str(space);
+  return {};
+}
+
 // Where the views belong on a screen of `size`: the menu bar on the top line, the status
 // line on the bottom line, the desktop between, the game window filling the desktop, and the
-// board laid out in it by the board's rule. The screen buffer has the driver's size.
+// board inside the window's frame. The screen buffer has the driver's size.
 inline std::string CheckLayout(TPoint size) {
   TScreenBuffer& screen = ScreenBuffer();
   if (screen.Width != size.X || screen.Height != size.Y ||
@@ -162,24 +215,9 @@ inline std::string CheckLayout(TPoint size) {
   if (!(g->GetBounds() == Desktop->GetExtent()))
     return "game window at " + Str(g->GetBounds()) + " on a desktop " + Str(Desktop->GetExtent());
   if (!g->Frame || !(g->Frame->GetBounds() == g->GetExtent())) return "game window frame";
-  TRect space = g->GetExtent();
-  space.Grow(-14, -1);
-  TBoardLayout layout(space, g->BoardSize);
   TBoard* b = g->Board;
   if (!b) return "no board";
-  if (!(b->GetBounds() == layout.Bounds))
-    return "board at " + Str(b->GetBounds()) + ", not " + Str(layout.Bounds);
-  if (!b->Frame || !(b->Frame->GetBounds() == b->GetExtent())) return "board backdrop";
-  for (int r = 1; r <= b->BoardSize; ++r) {
-    for (int c = 1; c <= b->BoardSize; ++c) {
-      TRect want = layout.TileBounds(static_cast<int16_t>(r), static_cast<int16_t>(c));
-      TTile* t = b->Tiles[r][c];
-      if (t && !(t->GetBounds() == want))
-        return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") at " +
-               Str(t->GetBounds()) + ", not " + Str(want);
-    }
-  }
-  return {};
+  return CheckBoardInWindow(g);
 }
 
 // With nothing modal running, the game window has the focus, so that arrow keys reach it.

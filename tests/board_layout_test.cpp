@@ -1,0 +1,174 @@
+// Where the board goes in the game window: exactly the table's places on the usual screen,
+// and inside the window's frame, with readable numbers, on every screen size.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/app_checks.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using app_checks::CheckBoardInWindow;
+using app_checks::Str;
+
+// The window fills the desktop: the screen less its top and bottom line.
+TRect WindowFor(int columns, int rows) {
+  return TRect(0, 0, columns, std::max(0, rows - 2));
+}
+
+TEST(BoardLayout, UsualScreenKeepsTheTable) {
+  struct Case {
+    int16_t n;
+    TRect board, first, last;
+  } const cases[] = {
+      {3, TRect(16, 2, 65, 21), TRect(1, 1, 17, 7), TRect(33, 13, 49, 19)},
+      {4, TRect(16, 3, 65, 20), TRect(1, 1, 13, 5), TRect(37, 13, 49, 17)},
+      {5, TRect(15, 1, 66, 22), TRect(1, 1, 11, 5), TRect(41, 17, 51, 21)},
+  };
+  TGameWindow g(WindowFor(80, 25));
+  for (const Case& c : cases) {
+    g.BoardSize = c.n;
+    g.DisposeBoard();
+    g.NewBoard();
+    EXPECT_EQ(g.Board->GetBounds(), c.board) << "n=" << c.n;
+    EXPECT_EQ(g.Board->Tiles[1][1]->GetBounds(), c.first) << "n=" << c.n;
+    EXPECT_EQ(g.Board->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
+    // The same after a resize away and back.
+    g.ChangeBounds(WindowFor(41, 13));
+    g.ChangeBounds(WindowFor(80, 25));
+    EXPECT_EQ(g.Board->GetBounds(), c.board) << "n=" << c.n;
+    EXPECT_EQ(g.Board->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
+  }
+}
+
+// Sizes where the plain rule reaches the frame: (rows - 4) a multiple of 2N. The board gets
+// the tallest tiles that fit and stays centred; sizes where the rule fits keep it.
+TEST(BoardLayout, BoardsThatWouldTouchTheBottomFrameGetLowerTiles) {
+  struct Case {
+    int columns, rows;
+    int16_t n;
+    TRect board;
+    int tileHeight;
+  } const cases[] = {
+      {80, 24, 5, TRect(15, 4, 66, 20), 3},   // the rule: 4 rows, board on rows 1 to 21 of 22
+      {80, 28, 4, TRect(16, 3, 65, 24), 5},   // the rule: 6 rows, board on rows 1 to 25 of 26
+      {60, 20, 4, TRect(14, 3, 47, 16), 3},   // the rule: 4 rows, board on rows 1 to 17 of 18
+      {80, 22, 3, TRect(16, 3, 65, 19), 5},   // the rule: 6 rows, board on rows 1 to 19 of 20
+      {80, 26, 4, TRect(16, 4, 65, 21), 4},   // 24 rows: the rule fits and stands
+      {100, 40, 4, TRect(14, 3, 87, 36), 8},  // likewise
+  };
+  for (const Case& c : cases) {
+    TGameWindow g(WindowFor(c.columns, c.rows));
+    g.BoardSize = c.n;
+    g.DisposeBoard();
+    g.NewBoard();
+    std::string at =
+        std::to_string(c.columns) + "x" + std::to_string(c.rows) + " n=" + std::to_string(c.n);
+    EXPECT_EQ(g.Board->GetBounds(), c.board) << at;
+    EXPECT_EQ(g.Board->Tiles[1][1]->Size.Y, c.tileHeight) << at;
+    EXPECT_EQ(CheckBoardInWindow(&g), "") << at;
+  }
+}
+
+// A tile two columns wide has a face of one column: boards with two-digit numbers get tiles
+// three wide instead, so that 10 to 24 read as themselves.
+TEST(BoardLayout, NarrowTilesShowBothDigits) {
+  struct Case {
+    int columns, rows;
+    int16_t n;
+  } const cases[] = {{40, 12, 4}, {44, 15, 5}};
+  for (const Case& c : cases) {
+    const int16_t n = c.n;
+    GameScenario s(c.columns, c.rows);
+    s.StartGame();
+    s.OnProgram([&] {
+      s.Game()->BoardSize = n;
+      s.Game()->NewGame();
+    });
+    s.SetBoard(GameScenario::Ordered(n));
+    TBoard* b = s.Game()->Board;
+    ASSERT_EQ(b->Tiles[1][1]->Size.X, 3) << n;
+    ASSERT_GE(b->Tiles[1][1]->Size.Y, 1) << n;
+    for (int r = 1; r <= n; ++r) {
+      for (int c = 1; c <= n; ++c) {
+        int value = (r - 1) * n + c;
+        if (value == n * n) continue;
+        TPoint p = b->Tiles[r][c]->MakeGlobal(TPoint{0, 0});
+        EXPECT_EQ(s.Text(p.X, p.Y, 2), IntToStr(value, 2)) << n << ": " << r << "," << c;
+      }
+    }
+  }
+  // A 3x3 board has one-digit numbers only and keeps the rule's two columns.
+  TGameWindow g(WindowFor(36, 25));
+  g.BoardSize = 3;
+  g.DisposeBoard();
+  g.NewBoard();
+  EXPECT_EQ(g.Board->Tiles[1][1]->Size.X, 2);
+}
+
+// Every size from 1x1 to 300x100 for each board size, through a resize of one window and
+// through building a new board.
+TEST(BoardLayout, BoardInsideTheFrameAtEverySize) {
+  auto begin = std::chrono::steady_clock::now();
+  for (int16_t n = 3; n <= 5; ++n) {
+    TGameWindow g(WindowFor(80, 25));
+    g.BoardSize = n;
+    g.DisposeBoard();
+    g.NewBoard();
+    int failures = 0;
+    for (int rows = 1; rows <= 100; ++rows) {
+      for (int columns = 1; columns <= 300; ++columns) {
+        g.ChangeBounds(WindowFor(columns, rows));
+        std::string problem = CheckBoardInWindow(&g);
+        if (!problem.empty() && ++failures <= 5)
+          ADD_FAILURE() << columns << "x" << rows << " n=" << n << ": " << problem;
+      }
+    }
+    EXPECT_EQ(failures, 0) << "n=" << n;
+    // A new board laid out at a size gets the same places as a resized one.
+    for (auto [columns, rows] : {std::pair{1, 1},
+                                 {2, 5},
+                                 {3, 5},
+                                 {30, 4},
+                                 {40, 12},
+                                 {80, 24},
+                                 {60, 20},
+                                 {80, 28},
+                                 {300, 100},
+                                 {17, 99}}) {
+      g.ChangeBounds(WindowFor(columns, rows));
+      TRect resized = g.Board->GetBounds();
+      g.DisposeBoard();
+      g.NewBoard();
+      EXPECT_EQ(g.Board->GetBounds(), resized) << columns << "x" << rows << " n=" << n;
+      EXPECT_EQ(CheckBoardInWindow(&g), "") << columns << "x" << rows << " n=" << n;
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  RecordProperty("seconds", std::to_string(seconds));
+}
+
+// On the screen: the bottom line of the frame stays whole at the sizes that used to lose it.
+TEST(BoardLayout, BottomFrameLineStaysOnTheScreen) {
+  struct Case {
+    int columns, rows;
+    int16_t n;
+  } const cases[] = {{80, 24, 5}, {80, 28, 4}, {60, 20, 4}, {80, 22, 3}};
+  for (const Case& c : cases) {
+    GameScenario s(c.columns, c.rows);
+    s.StartGame();
+    s.OnProgram([&] {
+      s.Game()->BoardSize = c.n;
+      s.Game()->NewGame();
+    });
+    std::string bottom = "╚" + [&] {
+      std::string line;
+      for (int x = 1; x < c.columns - 1; ++x) line += "═";
+      return line;
+    }() + "╝";
+    EXPECT_EQ(s.Row(c.rows - 2), bottom) << c.columns << "x" << c.rows << " n=" << c.n;
+  }
+}
+
+}  // namespace
