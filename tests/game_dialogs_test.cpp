@@ -2,15 +2,17 @@
 // and the help dialogs, all through the whole application.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <queue>
 
 #include "app/help_dialogs.h"
-#include "dialogs/settings_dialog.h"
 #include "app/menus.h"
+#include "dialogs/settings_dialog.h"
 #include "game/commands.h"
 #include "support/game_fixture.h"
 #include "ui/desktop.h"
+#include "ui/system.h"
 #include "ui/text.h"
 
 namespace {
@@ -100,6 +102,39 @@ TEST_F(GameDialogs, SolvingShowsTheWinningMoveThenThePrompt) {
   EXPECT_EQ(s.Game()->BoardSize, 3);
   EXPECT_FALSE(s.Game()->Board->IsSolved());
   EXPECT_EQ(s.Info(), "    00:00   0");
+}
+
+// The answers to the solved prompt: "Ja" starts another board, "Nee", Esc and the close icon
+// bring back the same start; every answer leaves count and clock at zero.
+TEST(SolvedPrompt, JaGivesANewBoardTheOthersTheSameStart) {
+  const std::vector<int> start = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15};
+  struct Case {
+    const char* answer;
+    std::function<void(GameScenario&)> give;
+    bool newBoard;
+  } const cases[] = {
+      {"Ja by its letter", [](GameScenario& g) { g.Key('j'); }, true},
+      {"Ja by Enter", [](GameScenario& g) { g.Key(kbEnter); }, true},
+      {"Nee by its letter", [](GameScenario& g) { g.Key('n'); }, false},
+      {"Esc", [](GameScenario& g) { g.Key(kbEsc); }, false},
+      {"close icon", [](GameScenario& g) { g.Click(20, 8); }, false},
+  };
+  for (const Case& c : cases) {
+    GameScenario g;
+    g.StartGame();
+    g.SetBoard(start);
+    g.Key(kbLeft);
+    ASSERT_TRUE(g.Game()->Board->IsSolved()) << c.answer;
+    ASSERT_EQ(g.Text(33, 8, 12), " Informatie ") << c.answer;
+    g.Advance(2000);
+    c.give(g);
+    EXPECT_NE(g.Text(33, 8, 12), " Informatie ") << c.answer;
+    EXPECT_EQ(g.Values() != start, c.newBoard) << c.answer;
+    EXPECT_FALSE(g.Game()->Board->IsSolved()) << c.answer;
+    EXPECT_EQ(g.Game()->BoardSize, 4) << c.answer;
+    EXPECT_EQ(g.Game()->Moves, 0) << c.answer;
+    EXPECT_EQ(g.Info(), "    00:00   0") << c.answer;
+  }
 }
 
 TEST_F(GameDialogs, EscOnThePromptRestarts) {
@@ -208,6 +243,62 @@ TEST(GameSettings, Answers) {
   }
 }
 
+// Each setting goes into the dialog as it is and comes back unchanged through "OK": every
+// combination of the three options, with each board size.
+TEST(GameSettings, EachSettingRoundTripsThroughTheDialog) {
+  for (int16_t size = 3; size <= 5; ++size) {
+    for (int bits = 0; bits < 8; ++bits) {
+      const bool mustSolve = bits & 1, showMoves = bits & 2, showTime = bits & 4;
+      const std::string at = std::to_string(size) + " bits " + std::to_string(bits);
+      GameScenario g;
+      g.StartGame();
+      g.OnProgram([&] {
+        TGameWindow* w = g.Game();
+        w->BoardSize = size;
+        w->MustSolve = mustSolve;
+        w->ShowMoves = showMoves;
+        w->ShowTime = showTime;
+        w->NewGame();
+      });
+      TBoard* board = g.Game()->Board;
+      std::vector<int> values = g.Values();
+      g.Command(cmSettings);
+      const int x = kSettingsX + 3, y = kSettingsY;
+      for (int16_t k = 3; k <= 5; ++k)
+        EXPECT_EQ(g.Text(x, y + k, 8), std::string(k == size ? " (•) " : " ( ) ") +
+                                           std::to_string(k) + "x" + std::to_string(k))
+            << at;
+      auto mark = [](bool on) { return std::string(on ? " [X] " : " [ ] "); };
+      EXPECT_EQ(g.Text(x, y + 9, 23), mark(mustSolve) + "Spel moet uitkomen") << at;
+      EXPECT_EQ(g.Text(x, y + 10, 26), mark(showMoves) + "Aantal stappen tonen ") << at;
+      EXPECT_EQ(g.Text(x, y + 11, 20), mark(showTime) + "Speeltijd tonen") << at;
+      g.Key(kbEnter);
+      ASSERT_NE(g.Text(kSettingsX + 19, kSettingsY, 12), " Instelling ") << at;
+      EXPECT_EQ(g.Game()->BoardSize, size) << at;
+      EXPECT_EQ(g.Game()->MustSolve, mustSolve) << at;
+      EXPECT_EQ(g.Game()->ShowMoves, showMoves) << at;
+      EXPECT_EQ(g.Game()->ShowTime, showTime) << at;
+      EXPECT_EQ(g.Game()->Board, board) << at;
+      EXPECT_EQ(g.Values(), values) << at;
+    }
+  }
+}
+
+// The dialog stands at desktop (15, 4) on every screen, also where centring would put it
+// elsewhere (on 100 x 40 at (25, 12)).
+TEST(GameSettings, DialogStaysAtItsPlace) {
+  for (auto [w, h] : {std::pair{100, 40}, {80, 25}, {66, 20}}) {
+    GameScenario g(w, h);
+    g.StartGame();
+    g.Command(cmSettings);
+    EXPECT_EQ(g.Text(kSettingsX, kSettingsY, 50),
+              "╔═[■]══════════════ Instelling ══════════════════╗")
+        << w << "x" << h;
+    EXPECT_EQ(g.Text(kSettingsX, kSettingsY + 13, 1), "╚") << w << "x" << h;
+    g.Key(kbEsc);
+  }
+}
+
 TEST_F(GameDialogs, UntickingSolvabilityGivesAPermutation) {
   OpenSettings();
   s.Key('u');
@@ -216,6 +307,21 @@ TEST_F(GameDialogs, UntickingSolvabilityGivesAPermutation) {
   std::vector<int> v = s.Values(), sorted = v;
   std::sort(sorted.begin(), sorted.end());
   for (int k = 0; k < 16; ++k) EXPECT_EQ(sorted[k], k);
+  // The next 3x3 board is the permutation of the draws, not a shuffle: with every draw 0,
+  // the worked example.
+  OpenSettings();
+  s.Key('3');
+  int moveDraws = 0;
+  s.OnProgram([&] {
+    SetRandomOverride([&](int m) {
+      if (m == 4) return ++moveDraws % 2 == 1 ? int{mvRight} : int{mvDown};
+      return 0;
+    });
+  });
+  s.Key(kbEnter);
+  s.OnProgram([] { SetRandomOverride(nullptr); });
+  EXPECT_EQ(s.Values(), (std::vector<int>{4, 7, 5, 1, 0, 2, 6, 3, 8}));
+  EXPECT_EQ(moveDraws, 0);
 }
 
 TEST_F(GameDialogs, EnterOnCancelCancels) {

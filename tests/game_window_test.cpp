@@ -7,6 +7,8 @@
 #include "game/commands.h"
 #include "support/game_fixture.h"
 #include "ui/desktop.h"
+#include "ui/palettes.h"
+#include "ui/system.h"
 #include "ui/text.h"
 
 namespace {
@@ -106,6 +108,114 @@ TEST(GameWindow, ClicksMoveOnlyNeighboursOfTheHole) {
   EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, 10);
   EXPECT_EQ(s.Game()->Board->Tiles[3][3]->Value, 0);
   EXPECT_EQ(s.Game()->Moves, 1);
+}
+
+// A click on each of the four tiles beside the hole moves that tile into it.
+TEST(GameWindow, ClicksFromEverySideOfTheHole) {
+  struct Case {
+    const char* side;
+    int row, col;  // the clicked tile, beside the hole at (2, 3)
+  } const cases[] = {{"left", 2, 2}, {"right", 2, 4}, {"above", 1, 3}, {"below", 3, 3}};
+  for (const Case& c : cases) {
+    GameScenario s;
+    s.StartGame();
+    s.SetBoard(kHoleAt23);
+    int value = s.Game()->Board->Tiles[c.row][c.col]->Value;
+    s.ClickTile(c.row, c.col);
+    EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, value) << c.side;
+    EXPECT_EQ(s.Game()->Board->FindHole(), s.Game()->Board->Tiles[c.row][c.col]) << c.side;
+    EXPECT_EQ(s.Game()->Moves, 1) << c.side;
+    TPoint to = s.TileCell(2, 3);
+    EXPECT_EQ(s.Text(to.X, to.Y, 2), IntToStr(value, 2)) << c.side;
+  }
+}
+
+// Every new board that must be solvable, of each size, is mixed and can be solved; the
+// shuffle's moves are not counted and do not start the clock.
+TEST(GameWindow, NewBoardsOfEverySizeAreMixedAndSolvable) {
+  for (int16_t n = 3; n <= 5; ++n) {
+    for (int game = 0; game < 10; ++game) {
+      GameScenario s(80, 25, 1000u * n + game);
+      s.StartGame();
+      s.OnProgram([&] {
+        s.Game()->BoardSize = n;
+        s.Game()->NewGame();
+      });
+      const TPuzzle& p = s.Game()->Board->Puzzle;
+      EXPECT_FALSE(p.IsSolved()) << n << " game " << game;
+      EXPECT_TRUE(p.IsSolvable()) << n << " game " << game;
+      // Mixed, not just one move from the order: more than a handful of cells differ.
+      int misplaced = 0;
+      for (int k = 1; k < n * n; ++k) misplaced += p.AtCell(k) != k;
+      EXPECT_GT(misplaced, n) << n << " game " << game;
+      EXPECT_EQ(s.Game()->Moves, 0);
+      EXPECT_FALSE(s.Game()->Clock->IsRunning());
+      EXPECT_EQ(s.Info(), "    00:00   0");
+    }
+  }
+}
+
+// Without "Spel moet uitkomen" a new board is the permutation of the draws, with no shuffle
+// after it: on 3x3 with every draw 0, the worked example 4 7 5 / 1 0 2 / 6 3 8.
+TEST(GameWindow, WithoutSolvabilityANewBoardIsThePermutation) {
+  GameScenario s;
+  s.StartGame();
+  int moveDraws = 0, cellDraws = 0;
+  s.OnProgram([&] {
+    s.Game()->BoardSize = 3;
+    s.Game()->MustSolve = false;
+    SetRandomOverride([&](int m) {
+      // A shuffle would draw from 4; it gets moves that keep succeeding, so it ends.
+      if (m == 4) return ++moveDraws % 2 == 1 ? int{mvRight} : int{mvDown};
+      ++cellDraws;
+      return 0;
+    });
+    s.Game()->NewGame();
+    SetRandomOverride(nullptr);
+  });
+  EXPECT_EQ(s.Values(), (std::vector<int>{4, 7, 5, 1, 0, 2, 6, 3, 8}));
+  EXPECT_EQ(cellDraws, 9);
+  EXPECT_EQ(moveDraws, 0);
+  // With it, the ordered board is shuffled: draws from 4 only.
+  cellDraws = 0;
+  s.OnProgram([&] {
+    s.Game()->MustSolve = true;
+    SetRandomOverride([&](int m) {
+      if (m != 4) ++cellDraws;
+      return m == 4 ? (++moveDraws % 4) : 0;
+    });
+    s.Game()->NewGame();
+    SetRandomOverride(nullptr);
+  });
+  EXPECT_EQ(cellDraws, 0);
+  EXPECT_GE(moveDraws, 300);
+  EXPECT_FALSE(s.Game()->Board->IsSolved());
+}
+
+// The tiles' colours: the blue window's button colours, the same for the focused tile, with
+// the shadow in the button shadow colour.
+TEST(GameWindow, TileColours) {
+  TTile t(TRect(0, 0, 12, 4), 1, 1, 5);
+  EXPECT_EQ(t.GetPalette(), (TPalette{"\x0A\x0A\x0A\x0A\x0E\x0E\x0E\x0F", 8}));
+  GameScenario s;
+  s.StartGame();
+  s.SetBoard(kHoleAt23);
+  // Tile (1, 1) at screen (17, 5), 12 x 4: face on rows 5 to 7, shadow column 28, row 8.
+  const uint8_t face = s.Attr(17 + 4, 5 + 1), shadow = s.Attr(28, 6);
+  EXPECT_EQ(face, 0x20);
+  EXPECT_EQ(shadow, 0x10);
+  EXPECT_EQ(s.Attr(18, 8), shadow);
+  for (int r = 1; r <= 4; ++r) {
+    for (int c = 1; c <= 4; ++c) {
+      if (r == 2 && c == 3) continue;
+      TPoint p = s.TileCell(r, c);
+      EXPECT_EQ(s.Attr(p.X, p.Y), face) << r << "," << c;
+      EXPECT_EQ(s.Attr(p.X + 1, p.Y), face) << r << "," << c;
+    }
+  }
+  // The backdrop shows in the hole.
+  TPoint hole = s.TileCell(2, 3);
+  EXPECT_NE(s.Attr(hole.X, hole.Y), face);
 }
 
 TEST(GameWindow, TileCommandsOutsideTheBoardAreNotTaken) {
