@@ -2,8 +2,14 @@
 // and the menus driving the game.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/menus.h"
 #include "game/commands.h"
 #include "support/game_fixture.h"
+#include "support/menu_app.h"
 #include "ui/palettes.h"
 
 namespace {
@@ -25,6 +31,87 @@ TEST(AppShell, MenuBarAndStatusLineOnEightyColumns) {
   for (int x : {1, 2, 12, 13, 14, 22, 26, 35, 39}) EXPECT_EQ(s.Attr(x, 24), kMenuShortcut) << x;
   for (int x : {0, 3, 4, 11, 15, 21, 27, 34, 41, 50}) EXPECT_EQ(s.Attr(x, 24), kMenuNormal) << x;
   EXPECT_EQ(s.Text(51, 24, 29), std::string(19, ' ') + "00:00   0 ");
+}
+
+// Every item of the game's menus chooses its own command, by its hot letter and by a click on
+// it, and shows its name and key where it belongs.
+TEST(AppShell, EveryMenuItemChoosesItsCommand) {
+  struct Case {
+    const char* name;
+    uint16_t menuKey;
+    int menuX;    // the menu's column on the bar
+    char letter;  // the item's hot letter
+    int row;      // the item's screen row in the open box
+    const char* text;
+    uint16_t command;
+  } const cases[] = {
+      {"Nieuw spel", kbAltS, 2, 'n', 2, "Nieuw spel", cmNewGame},
+      {"Beginstand", kbAltS, 2, 'b', 3, "Beginstand", cmRestart},
+      {"Pauze", kbAltS, 2, 'p', 4, "Pauze      Alt+P", cmPause},
+      {"Instelling", kbAltS, 2, 'i', 6, "Instelling...", cmSettings},
+      {"Afsluiten", kbAltS, 2, 'a', 8, "Afsluiten  Alt+X", cmQuit},
+      {"Zet terug", kbAltE, 8, 'z', 2, "Zet terug", cmUndo},
+      {"Uitleg", kbAltH, 15, 'u', 2, "Uitleg  F1", cmExplain},
+      {"Informatie", kbAltH, 15, 'i', 3, "Informatie", cmAbout},
+  };
+  for (bool byMouse : {false, true}) {
+    for (const Case& c : cases) {
+      menu_app::Log log;
+      {
+        Scenario s;
+        s.Start([&log] { return new menu_app::MenuApp(&log); });
+        s.Key(c.menuKey);
+        const std::string text = c.text;
+        EXPECT_EQ(s.Text(c.menuX, c.row, static_cast<int>(text.size())), text) << c.name;
+        if (byMouse)
+          s.Click(c.menuX, c.row);
+        else
+          s.Key(static_cast<uint16_t>(c.letter));
+        EXPECT_EQ(s.Finished(), c.command == cmQuit) << c.name;
+        EXPECT_EQ(log.Commands, std::vector<uint16_t>{c.command})
+            << c.name << (byMouse ? " by mouse" : " by letter");
+      }
+    }
+  }
+}
+
+// Every status key sends its command, by its key and by a click on its text.
+TEST(AppShell, EveryStatusKeyChoosesItsCommand) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    int x;  // a column of its text on the bottom line
+    uint16_t command;
+  } const cases[] = {
+      {"F1 Uitleg", kbF1, 5, cmExplain},
+      {"Alt+P Pauze", kbAltP, 30, cmPause},
+      {"Alt+X Afsluiten", kbAltX, 44, cmQuit},
+  };
+  for (bool byMouse : {false, true}) {
+    for (const Case& c : cases) {
+      menu_app::Log log;
+      {
+        Scenario s;
+        s.Start([&log] { return new menu_app::MenuApp(&log); });
+        if (byMouse)
+          s.Click(c.x, 24);
+        else
+          s.Key(c.key);
+        EXPECT_EQ(log.Commands, std::vector<uint16_t>{c.command})
+            << c.name << (byMouse ? " by mouse" : " by key");
+      }
+    }
+  }
+  // F10 Menu opens the bar rather than sending a command that reaches the game.
+  menu_app::Log log;
+  Scenario s;
+  s.Start([&log] { return new menu_app::MenuApp(&log); });
+  s.Key(kbF10);
+  EXPECT_EQ(s.Attr(2, 0), CAppColor[6]);
+  s.Key(kbEsc);
+  s.Click(15, 24);
+  EXPECT_EQ(s.Attr(2, 0), CAppColor[6]);
+  EXPECT_TRUE(log.Commands.empty());
 }
 
 TEST(AppShell, TitleStaysWhileAMenuIsHighlighted) {
