@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/screen_model.h"
+#include "support/screen_model.h"
 
 // Nanoseconds on CLOCK_MONOTONIC and CLOCK_REALTIME.
 int64_t MonotonicNs();

@@ -20,7 +20,7 @@
 
 #include "bench/headless_bench.h"
 #include "bench/pty_session.h"
-#include "bench/screen_model.h"
+#include "support/screen_model.h"
 
 namespace {
 

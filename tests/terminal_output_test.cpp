@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_model.h"
+
 namespace {
 
 const std::string kBegin = TTerminalOutput::kSyncBegin;
@@ -199,96 +201,16 @@ TEST(TerminalOutput, AsciiFallback) {
   EXPECT_NE(utf8.Render(shadow).find("\x1b[30;44m█"), std::string::npos);
 }
 
-// A minimal terminal: cursor positioning, SGR colours, clearing and characters, no auto-wrap.
-// Applying the differ's bytes to it must reproduce the frame exactly.
-class TFakeTerminal {
- public:
-  TFakeTerminal(int w, int h) : screen_(w, h) {
-    for (TScreenCell& c : screen_.Cells) c = {U'@', 0xFF};
-  }
-
-  void Apply(const std::string& bytes) {
-    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    size_t i = 0;
-    while (i < bytes.size()) {
-      unsigned char c = bytes[i];
-      if (c == 0x1B) {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[');
-        size_t j = i + 2;
-        bool priv = j < bytes.size() && bytes[j] == '?';
-        if (priv) ++j;
-        std::vector<int> params{0};
-        while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) {
-          if (bytes[j] == ';') {
-            params.push_back(0);
-          } else {
-            params.back() = params.back() * 10 + (bytes[j] - '0');
-          }
-          ++j;
-        }
-        ASSERT_LT(j, bytes.size());
-        char final = bytes[j];
-        if (priv) {
-          ASSERT_TRUE(params[0] == 2026 && (final == 'h' || final == 'l'));
-        } else if (final == 'H') {
-          ASSERT_EQ(params.size(), 2u);
-          y_ = params[0] - 1;
-          x_ = params[1] - 1;
-        } else if (final == 'J') {
-          ASSERT_EQ(params[0], 2);
-          for (TScreenCell& cell : screen_.Cells) cell = {U' ', attr_};
-        } else if (final == 'm') {
-          for (int p : params) {
-            if (p == 0) {
-              attr_ = 0x07;
-            } else if (p >= 30 && p <= 37) {
-              attr_ = (attr_ & 0xF0) | kAnsiToPc[p - 30];
-            } else if (p >= 90 && p <= 97) {
-              attr_ = (attr_ & 0xF0) | (8 + kAnsiToPc[p - 90]);
-            } else if (p >= 40 && p <= 47) {
-              attr_ = (attr_ & 0x0F) | (kAnsiToPc[p - 40] << 4);
-            } else if (p >= 100 && p <= 107) {
-              attr_ = (attr_ & 0x0F) | ((8 + kAnsiToPc[p - 100]) << 4);
-            } else {
-              FAIL() << "SGR " << p;
-            }
-          }
-        } else {
-          FAIL() << "sequence ending in " << final;
-        }
-        i = j + 1;
-        continue;
-      }
-      ASSERT_GE(c, 0x20);
-      char32_t cp = c;
-      size_t len = 1;
-      if (c >= 0xF0) {
-        cp = c & 0x07, len = 4;
-      } else if (c >= 0xE0) {
-        cp = c & 0x0F, len = 3;
-      } else if (c >= 0xC0) {
-        cp = c & 0x1F, len = 2;
-      }
-      ASSERT_LE(i + len, bytes.size());
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-      i += len;
-      ASSERT_TRUE(x_ >= 0 && x_ < screen_.Width && y_ >= 0 && y_ < screen_.Height)
-          << "writing at " << x_ << "," << y_;
-      screen_.At(x_, y_) = {cp, attr_};
-      if (x_ + 1 < screen_.Width) ++x_;
+// The differ's bytes applied to a terminal that shows something else must reproduce the
+// frame exactly, cell by cell with its colour.
+bool SameScreen(const TScreenModel& term, const TScreenBuffer& b) {
+  for (int y = 0; y < b.Height; ++y) {
+    for (int x = 0; x < b.Width; ++x) {
+      if (term.At(x, y) != b.At(x, y).Ch || term.AttrAt(x, y) != b.At(x, y).Attr) return false;
     }
   }
-
-  const TScreenBuffer& Screen() const { return screen_; }
-
- private:
-  TScreenBuffer screen_;
-  // The cursor starts somewhere the differ cannot know about.
-  int x_ = 3;
-  int y_ = 1;
-  uint8_t attr_ = 0x5A;
-};
+  return true;
+}
 
 TEST(TerminalOutput, RandomFramesReproduceOnATerminal) {
   std::mt19937 rng(424242);
@@ -298,7 +220,9 @@ TEST(TerminalOutput, RandomFramesReproduceOnATerminal) {
     int w = 1 + rng() % 30;
     int h = 1 + rng() % 10;
     TTerminalOutput out;
-    TFakeTerminal term(w, h);
+    TScreenModel term(w, h, U'@', 0xFF);
+    // The cursor and colour start somewhere the differ cannot know about.
+    term.Place(3 % w, 1 % h, 0x5A);
     TScreenBuffer b(w, h);
     for (int frame = 0; frame < 50; ++frame) {
       int changes = rng() % (frame == 0 ? 1 : 12);
@@ -312,9 +236,9 @@ TEST(TerminalOutput, RandomFramesReproduceOnATerminal) {
         }
       }
       if (rng() % 10 == 0) out.Invalidate();
-      term.Apply(out.Render(b));
-      ASSERT_FALSE(HasFatalFailure());
-      ASSERT_TRUE(term.Screen().Cells == b.Cells) << "run " << run << " frame " << frame;
+      term.Feed(out.Render(b));
+      ASSERT_TRUE(term.Unmodelled.empty()) << term.Unmodelled.front();
+      ASSERT_TRUE(SameScreen(term, b)) << "run " << run << " frame " << frame;
     }
   }
 }

@@ -1,20 +1,33 @@
-#include "bench/screen_model.h"
+#include "support/screen_model.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/board.h"
 #include "ui/text.h"
 
-TScreenModel::TScreenModel(int width, int height)
-    : Width(width), Height(height), Cells(static_cast<size_t>(width) * height, U' ') {}
+TScreenModel::TScreenModel(int width, int height, char32_t fill, uint8_t attr)
+    : Width(width),
+      Height(height),
+      Cells(static_cast<size_t>(width) * height, fill),
+      Attrs(static_cast<size_t>(width) * height, attr) {}
+
+void TScreenModel::Place(int x, int y, uint8_t attr) {
+  CursorX = x;
+  CursorY = y;
+  Attr = attr;
+}
 
 void TScreenModel::Clear() {
   std::fill(Cells.begin(), Cells.end(), U' ');
+  std::fill(Attrs.begin(), Attrs.end(), Attr);
 }
 
 void TScreenModel::Put(char32_t ch) {
-  if (CursorX >= 0 && CursorX < Width && CursorY >= 0 && CursorY < Height)
+  if (CursorX >= 0 && CursorX < Width && CursorY >= 0 && CursorY < Height) {
     Cells[static_cast<size_t>(CursorY) * Width + CursorX] = ch;
+    Attrs[static_cast<size_t>(CursorY) * Width + CursorX] = Attr;
+  }
   // Without auto-wrap the cursor sticks at the last column.
   if (CursorX < Width - 1) ++CursorX;
 }
@@ -35,32 +48,64 @@ void TScreenModel::CsiDispatch(char final) {
   auto arg = [&](size_t i, int fallback) {
     return i < args.size() && args[i] > 0 ? args[i] : fallback;
   };
+  const std::string sequence = std::string("CSI ") + Params + final;
   if (priv) {
-    if (final == 'l' && !args.empty() && args[0] == 2026) {
-      ++FrameEnds;
-      if (OnFrameEnd) OnFrameEnd();
+    if (args.size() == 1 && args[0] == 2026 && (final == 'h' || final == 'l')) {
+      if (final == 'l') {
+        ++FrameEnds;
+        if (OnFrameEnd) OnFrameEnd();
+      }
+    } else {
+      Unmodelled.push_back(sequence);
     }
     return;
   }
+  // PC colour numbers of the ANSI colours 0 to 7.
+  static constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   switch (final) {
     case 'H':
-    case 'f':
-      CursorY = std::clamp(arg(0, 1) - 1, 0, Height - 1);
-      CursorX = std::clamp(arg(1, 1) - 1, 0, Width - 1);
+    case 'f': {
+      int y = arg(0, 1) - 1, x = arg(1, 1) - 1;
+      if (x >= Width || y >= Height) Unmodelled.push_back(sequence + " off the screen");
+      CursorY = std::clamp(y, 0, Height - 1);
+      CursorX = std::clamp(x, 0, Width - 1);
       break;
+    }
     case 'J':
       if (!args.empty() && args[0] == 2) {
         Clear();
         ++FullClears;
+      } else {
+        Unmodelled.push_back(sequence);
       }
       break;
     case 'K': {
       int from = (!args.empty() && args[0] == 0) ? CursorX : 0;
       int to = (!args.empty() && args[0] == 1) ? CursorX + 1 : Width;
-      for (int x = from; x < to; ++x) Cells[static_cast<size_t>(CursorY) * Width + x] = U' ';
+      for (int x = from; x < to; ++x) {
+        Cells[static_cast<size_t>(CursorY) * Width + x] = U' ';
+        Attrs[static_cast<size_t>(CursorY) * Width + x] = Attr;
+      }
       break;
     }
-    default:  // SGR and the rest: no effect on the characters
+    case 'm':
+      for (int p : args) {
+        if (p == 0)
+          Attr = 0x07;
+        else if (p >= 30 && p <= 37)
+          Attr = static_cast<uint8_t>((Attr & 0xF0) | kAnsiToPc[p - 30]);
+        else if (p >= 90 && p <= 97)
+          Attr = static_cast<uint8_t>((Attr & 0xF0) | (8 + kAnsiToPc[p - 90]));
+        else if (p >= 40 && p <= 47)
+          Attr = static_cast<uint8_t>((Attr & 0x0F) | (kAnsiToPc[p - 40] << 4));
+        else if (p >= 100 && p <= 107)
+          Attr = static_cast<uint8_t>((Attr & 0x0F) | ((8 + kAnsiToPc[p - 100]) << 4));
+        else
+          Unmodelled.push_back("SGR " + std::to_string(p));
+      }
+      break;
+    default:
+      Unmodelled.push_back(sequence);
       break;
   }
 }
@@ -76,6 +121,7 @@ void TScreenModel::Feed(const char* data, size_t size) {
           continue;
         }
         PendingLeft = 0;
+        if (c < 0x20 && c != 0x1B) Unmodelled.push_back("control " + std::to_string(c));
         if (c == 0x1B) {
           State = TState::Escape;
         } else if (c == '\r') {
@@ -102,10 +148,13 @@ void TScreenModel::Feed(const char* data, size_t size) {
           Params.clear();
         } else if (c == ']') {
           State = TState::Osc;
+          Unmodelled.push_back("OSC");
         } else if (c >= 0x20 && c <= 0x2F) {
           State = TState::EscapeIntermediate;
+          Unmodelled.push_back(std::string("ESC ") + static_cast<char>(c));
         } else {
           State = TState::Ground;  // ESC 7, ESC 8, ESC =, ...
+          Unmodelled.push_back(std::string("ESC ") + static_cast<char>(c));
         }
         break;
       case TState::EscapeIntermediate:
@@ -139,6 +188,11 @@ char32_t TScreenModel::At(int x, int y) const {
   return Cells[static_cast<size_t>(y) * Width + x];
 }
 
+uint8_t TScreenModel::AttrAt(int x, int y) const {
+  if (x < 0 || x >= Width || y < 0 || y >= Height) return 0;
+  return Attrs[static_cast<size_t>(y) * Width + x];
+}
+
 std::string TScreenModel::Text(int x, int y, int count) const {
   std::string out;
   for (int i = 0; i < count && x + i < Width; ++i) {
@@ -154,15 +208,20 @@ bool TScreenModel::Contains(const std::string& text) const {
 }
 
 TBoardView::TBoardView(int screenWidth, int screenHeight, int n) : N(n) {
-  // The space offered to the board, in screen coordinates: the desktop starts on line 1.
-  int ax = 14, ay = 1 + 1, bx = screenWidth - 14, by = 1 + (screenHeight - 2) - 1;
-  int dx = bx - ax, dy = by - ay;
-  int cx = ax + dx / 2, cy = ay + dy / 2;
-  int hw = dx / (2 * n), hh = dy / (2 * n);
-  int x0 = cx - hw * n, y0 = cy - hh * n;
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c)
-      Cells.push_back({x0 + 1 + 2 * hw * (c - 1), y0 + 1 + 2 * hh * (r - 1), 2 * hw, 2 * hh});
+  // The game window fills the desktop, which starts on line 1; it offers the board its extent
+  // less 14 columns left and right and one row at the top and bottom, inside its frame.
+  const int windowHeight = std::max(0, screenHeight - 2);
+  TRect space(0, 0, screenWidth, windowHeight), inside = space;
+  space.Grow(-14, -1);
+  inside.Grow(-1, -1);
+  TBoardLayout layout(space, static_cast<int16_t>(n), inside);
+  for (int16_t r = 1; r <= n; ++r) {
+    for (int16_t c = 1; c <= n; ++c) {
+      TRect t = layout.TileBounds(r, c);
+      Cells.push_back(
+          {layout.Bounds.A.X + t.A.X, 1 + layout.Bounds.A.Y + t.A.Y, t.Width(), t.Height()});
+    }
+  }
   Values.assign(static_cast<size_t>(n) * n, 0);
 }
 

@@ -1,7 +1,8 @@
-// A minimal model of the terminal the program draws on: enough of a VT parser to follow what
-// the terminal driver writes (cursor positioning, clearing, SGR, private modes, UTF-8 text)
-// and to tell where each synchronized-output frame ends. Colours are ignored; only the
-// characters are kept. Auto-wrap is assumed off, as the driver sets it.
+// A minimal model of the terminal the program draws on, for tests of the frame differ and for
+// the benchmark: enough of a VT parser to follow what the terminal driver writes (cursor
+// positioning, clearing, SGR colours, private modes, UTF-8 text) and to tell where each
+// synchronized-output frame ends. Each cell keeps its character and its colour as a PC
+// attribute (background in the high nibble). Auto-wrap is assumed off, as the driver sets it.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@
 
 class TScreenModel {
  public:
-  TScreenModel(int width, int height);
+  // Every cell holds `fill` in colour `attr`; the cursor is at the top left.
+  TScreenModel(int width, int height, char32_t fill = U' ', uint8_t attr = 0x07);
 
   // Parses program output; calls OnFrameEnd at each ESC[?2026l, with the screen as it stands
   // at that point of the stream.
@@ -22,13 +24,23 @@ class TScreenModel {
   std::string Text(int x, int y, int count) const;
   std::string Row(int y) const { return Text(0, y, Width); }
   char32_t At(int x, int y) const;
+  uint8_t AttrAt(int x, int y) const;
   bool Contains(const std::string& text) const;
+  // Puts the cursor and the current colour somewhere, as a terminal may have them before the
+  // program writes.
+  void Place(int x, int y, uint8_t attr);
 
   const int Width;
   const int Height;
   long FrameEnds = 0;   // ESC[?2026l seen so far
   long FullClears = 0;  // ESC[2J seen so far
   std::function<void()> OnFrameEnd;
+  // What goes beyond what a frame needs, in order: sequences other than cursor positioning,
+  // the full clear, line clears, SGR colours and the synchronized-output marks (private
+  // modes, OSC, other escapes, unknown SGR values), control characters, and cursor positions
+  // off the screen. The frame differ writes none of these; the whole program writes mode
+  // changes too.
+  std::vector<std::string> Unmodelled;
 
  private:
   enum class TState { Ground, Escape, EscapeIntermediate, Csi, Osc, OscEscape };
@@ -37,8 +49,10 @@ class TScreenModel {
   void Clear();
 
   std::vector<char32_t> Cells;
+  std::vector<uint8_t> Attrs;
   int CursorX = 0;
   int CursorY = 0;
+  uint8_t Attr = 0x07;
   TState State = TState::Ground;
   std::string Params;
   // UTF-8 decoding of text.
@@ -47,9 +61,9 @@ class TScreenModel {
 };
 
 // What a board of n x n tiles shows on a screen of the game: the value of each cell (0 for
-// the hole), read from the digits inside each tile's rectangle. The rectangles follow the
-// game's layout rule for a game window that fills the desktop (the screen less its top and
-// bottom lines), with 14 columns and one row kept free around the board.
+// the hole), read from the digits inside each tile's rectangle. The rectangles are the
+// board's own layout for a game window that fills the desktop (the screen less its top and
+// bottom lines).
 struct TBoardView {
   struct TCell {
     int Left, Top, Width, Height;  // the tile's rectangle on the screen
