@@ -14,7 +14,7 @@ namespace {
 
 using namespace menu_app;
 
-class MenuTest : public ::testing::Test {
+class Menus : public ::testing::Test {
  protected:
   void Start(MenuApp::LineMaker makeLine = GameStatusLine, TMenu* (*menus)() = GameMenus) {
     s.Start([this, makeLine, menus] { return new MenuApp(&log, makeLine, menus); });
@@ -61,7 +61,7 @@ const std::vector<std::string> kHelpBox = {
     "└────────────┘",
 };
 
-TEST_F(MenuTest, BarShowsTheMenuNamesAndKeepsTheTitleOfADerivedDraw) {
+TEST_F(Menus, BarShowsTheMenuNamesAndKeepsTheTitleOfADerivedDraw) {
   Start();
   EXPECT_EQ(s.Text(0, 0, 21), "  Spel  Extra  Help  ");
   EXPECT_EQ(s.Text(32, 0, 16), "Getallenordenaar");
@@ -88,7 +88,7 @@ TEST_F(MenuTest, BarShowsTheMenuNamesAndKeepsTheTitleOfADerivedDraw) {
   EXPECT_TRUE(log.Commands.empty());
 }
 
-TEST_F(MenuTest, OpenBoxesAreDrawnUnderTheirNamesWithShadow) {
+TEST_F(Menus, OpenBoxesAreDrawnUnderTheirNamesWithShadow) {
   Start();
   std::vector<std::string> before = Rows(0, 1, 80, 11);
   s.Key(kbAltS);
@@ -139,7 +139,7 @@ TEST(Menu, F10ThenEnterOrDownOpensTheFirstMenu) {
   }
 }
 
-TEST_F(MenuTest, UpDownHomeEndSkipSeparatorsAndWrap) {
+TEST_F(Menus, UpDownHomeEndSkipSeparatorsAndWrap) {
   Start();
   s.Key(kbAltS);
   struct Step {
@@ -160,7 +160,7 @@ TEST_F(MenuTest, UpDownHomeEndSkipSeparatorsAndWrap) {
   EXPECT_EQ(ProgramViews(), 3u);
 }
 
-TEST_F(MenuTest, LeftAndRightMoveAlongTheBarAndCarryAnOpenBox) {
+TEST_F(Menus, LeftAndRightMoveAlongTheBarAndCarryAnOpenBox) {
   Start();
   s.Key(kbF10);
   s.Key(kbRight);
@@ -217,7 +217,7 @@ TEST(Menu, HotLettersChooseAloneOrWithAlt) {
   }
 }
 
-TEST_F(MenuTest, DisabledItemsCanBeSelectedButNotChosen) {
+TEST_F(Menus, DisabledItemsCanBeSelectedButNotChosen) {
   Start();
   s.OnProgram([] { MenuBar->Menu->Items->SubMenu->Items->Next->Disabled = true; });
   s.Key(kbAltS);
@@ -244,7 +244,7 @@ TEST_F(MenuTest, DisabledItemsCanBeSelectedButNotChosen) {
   EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmPause});
 }
 
-TEST_F(MenuTest, ClickOnTheBarKeepsTheBoxOpenForTheKeyboard) {
+TEST_F(Menus, ClickOnTheBarKeepsTheBoxOpenForTheKeyboard) {
   Start();
   s.Click(3, 0);
   EXPECT_EQ(Rows(0, 1, 20, 9), kSpelBox);
@@ -263,7 +263,7 @@ TEST_F(MenuTest, ClickOnTheBarKeepsTheBoxOpenForTheKeyboard) {
   EXPECT_EQ(log.Commands, (std::vector<uint16_t>{cmPause, cmSettings}));
 }
 
-TEST_F(MenuTest, DragAndReleaseOnAnItemChoosesIt) {
+TEST_F(Menus, DragAndReleaseOnAnItemChoosesIt) {
   Start();
   s.MouseDown(3, 0);
   EXPECT_EQ(Rows(0, 1, 20, 9), kSpelBox);
@@ -278,7 +278,7 @@ TEST_F(MenuTest, DragAndReleaseOnAnItemChoosesIt) {
   EXPECT_EQ(ProgramViews(), 3u);
 }
 
-TEST_F(MenuTest, DraggingAlongTheBarOpensTheMenuUnderTheMouse) {
+TEST_F(Menus, DraggingAlongTheBarOpensTheMenuUnderTheMouse) {
   Start();
   s.MouseDown(3, 0);
   s.MouseMove(4, 3);   // into the Spel box
@@ -369,7 +369,7 @@ TEST(Menu, ItemKeysGiveExactlyOneCommand) {
   }
 }
 
-TEST_F(MenuTest, AStatusKeyWhileAMenuIsOpenClosesItAndActsOnce) {
+TEST_F(Menus, AStatusKeyWhileAMenuIsOpenClosesItAndActsOnce) {
   Start();
   s.Key(kbAltS);
   s.Key(kbF1);
@@ -390,7 +390,7 @@ TEST_F(MenuTest, AStatusKeyWhileAMenuIsOpenClosesItAndActsOnce) {
   EXPECT_EQ(log.Count(cmQuit), 1);
 }
 
-TEST_F(MenuTest, OtherInputDoesNotReachTheApplicationWhileAMenuIsOpen) {
+TEST_F(Menus, OtherInputDoesNotReachTheApplicationWhileAMenuIsOpen) {
   Start();
   int desktopHits = 0;
   // A view on the desktop that counts what reaches it.
@@ -424,7 +424,7 @@ TEST_F(MenuTest, OtherInputDoesNotReachTheApplicationWhileAMenuIsOpen) {
   s.OnProgram([&] { delete probe; });  // it counts into this function's frame
 }
 
-TEST_F(MenuTest, IdleKeepsRunningWhileAMenuIsOpen) {
+TEST_F(Menus, IdleKeepsRunningWhileAMenuIsOpen) {
   Start();
   s.Key(kbAltS);
   s.Key(kbDown);
@@ -459,7 +459,7 @@ TMenu* NestedMenus() {
                                                             NewItem("~T~wee", "", 0, 203, 0))))))));
 }
 
-TEST_F(MenuTest, ASubmenuInABoxOpensBesideIt) {
+TEST_F(Menus, ASubmenuInABoxOpensBesideIt) {
   Start(GameStatusLine, NestedMenus);
   s.Key(kbAltB);
   EXPECT_EQ(s.Text(0, 1, 12), "┌──────────┐");

@@ -43,8 +43,8 @@ class TestApp : public TApplication {
 constexpr int kBoxX = 17;
 constexpr int kBoxY = 8;
 
-struct MessageBoxTest : ::testing::Test {
-  explicit MessageBoxTest(int width = 80) : s(width, 25) {
+struct MessageBoxes : ::testing::Test {
+  explicit MessageBoxes(int width = 80) : s(width, 25) {
     s.Start([this] { return app = new TestApp; });
   }
   void Open(std::string_view text, uint16_t options, const TFormatParams* params = nullptr) {
@@ -69,7 +69,7 @@ struct MessageBoxTest : ::testing::Test {
   uint16_t result = kOpen;
 };
 
-TEST_F(MessageBoxTest, SolvedPromptOnScreen) {
+TEST_F(MessageBoxes, SolvedPromptOnScreen) {
   Open(kSolvedText, kSolved);
   EXPECT_EQ(Box(), (std::vector<std::string>{
                        "╔═[■]═══════════ Informatie ════════════════╗",
@@ -95,7 +95,7 @@ TEST_F(MessageBoxTest, SolvedPromptOnScreen) {
   EXPECT_EQ(s.Text(kBoxX, kBoxY + 2, 3), "░░░");
 }
 
-TEST_F(MessageBoxTest, PauseBoxOnScreen) {
+TEST_F(MessageBoxes, PauseBoxOnScreen) {
   Open(kPauseText, kPause);
   std::vector<std::string> box = Box();
   EXPECT_EQ(box[2], "║                                           ║");
@@ -107,7 +107,7 @@ TEST_F(MessageBoxTest, PauseBoxOnScreen) {
   EXPECT_EQ(result, cmOK);
 }
 
-TEST_F(MessageBoxTest, ButtonColumns) {
+TEST_F(MessageBoxes, ButtonColumns) {
   struct Case {
     uint16_t options;
     const char* row;
@@ -129,7 +129,7 @@ TEST_F(MessageBoxTest, ButtonColumns) {
   EXPECT_TRUE(DesktopEmpty());
 }
 
-TEST_F(MessageBoxTest, TitleByKind) {
+TEST_F(MessageBoxes, TitleByKind) {
   struct Case {
     uint16_t options;
     const char* title;
@@ -146,7 +146,7 @@ TEST_F(MessageBoxTest, TitleByKind) {
   }
 }
 
-TEST_F(MessageBoxTest, EscAndCloseIconCancel) {
+TEST_F(MessageBoxes, EscAndCloseIconCancel) {
   for (uint16_t options : {kSolved, kPause, uint16_t{0x0002}, uint16_t{0x0802}}) {
     Open("Tekst", options);
     s.Key(kbEsc);
@@ -158,7 +158,7 @@ TEST_F(MessageBoxTest, EscAndCloseIconCancel) {
   EXPECT_TRUE(DesktopEmpty());
 }
 
-TEST_F(MessageBoxTest, TabCyclesTheButtons) {
+TEST_F(MessageBoxes, TabCyclesTheButtons) {
   Open(kSolvedText, kSolved);
   const int ja = kBoxX + 10, nee = kBoxX + 24, row = kBoxY + 6;
   s.Key(kbTab);
@@ -173,7 +173,7 @@ TEST_F(MessageBoxTest, TabCyclesTheButtons) {
   EXPECT_EQ(result, cmNo);
 }
 
-TEST_F(MessageBoxTest, HotKeys) {
+TEST_F(MessageBoxes, HotKeys) {
   struct Case {
     uint16_t options;
     uint16_t key;
@@ -191,7 +191,7 @@ TEST_F(MessageBoxTest, HotKeys) {
   }
 }
 
-TEST_F(MessageBoxTest, AnnulerenHasNoHotKey) {
+TEST_F(MessageBoxes, AnnulerenHasNoHotKey) {
   Open("Tekst", mfOKButton | mfCancelButton);
   for (uint16_t key : {uint16_t{'a'}, uint16_t{'A'}, uint16_t{kbAltA}, uint16_t{'u'}}) {
     s.Key(key);
@@ -201,7 +201,7 @@ TEST_F(MessageBoxTest, AnnulerenHasNoHotKey) {
   EXPECT_EQ(result, cmOK);
 }
 
-TEST_F(MessageBoxTest, WithoutButtonsOnlyEscOrCloseIconEnd) {
+TEST_F(MessageBoxes, WithoutButtonsOnlyEscOrCloseIconEnd) {
   Open("Alleen tekst", mfError);
   EXPECT_EQ(ButtonRow(), "║                                           ║");
   for (uint16_t key :
@@ -217,14 +217,14 @@ TEST_F(MessageBoxTest, WithoutButtonsOnlyEscOrCloseIconEnd) {
   EXPECT_EQ(result, cmCancel);
 }
 
-TEST_F(MessageBoxTest, ExpandsPlaceholders) {
+TEST_F(MessageBoxes, ExpandsPlaceholders) {
   const TFormatParams params = {int32_t{12}, std::string("5x5")};
   Open("%d zetten op %s", mfInformation | mfOKButton, &params);
   EXPECT_EQ(s.Text(kBoxX + 3, kBoxY + 2, 40), "12 zetten op 5x5" + std::string(24, ' '));
   s.Key(kbEnter);
 }
 
-TEST_F(MessageBoxTest, IdleRunsWhileOpen) {
+TEST_F(MessageBoxes, IdleRunsWhileOpen) {
   Open(kPauseText, kPause);
   int before = app->Idles;
   s.Advance(1000);
@@ -234,7 +234,7 @@ TEST_F(MessageBoxTest, IdleRunsWhileOpen) {
   EXPECT_EQ(result, cmCancel);
 }
 
-TEST_F(MessageBoxTest, RectInTheGroupThatRunsIt) {
+TEST_F(MessageBoxes, RectInTheGroupThatRunsIt) {
   // The same rectangle lies in the desktop's coordinates, or in the screen's with
   // mfInsertInApp.
   for (uint16_t options : {uint16_t{mfOKButton}, uint16_t{mfOKButton | mfInsertInApp}}) {
@@ -252,8 +252,8 @@ TEST_F(MessageBoxTest, RectInTheGroupThatRunsIt) {
   EXPECT_TRUE(DesktopEmpty());
 }
 
-struct NarrowDesktop : MessageBoxTest {
-  NarrowDesktop() : MessageBoxTest(40) {}
+struct NarrowDesktop : MessageBoxes {
+  NarrowDesktop() : MessageBoxes(40) {}
 };
 
 TEST_F(NarrowDesktop, NegativeOffsetTruncatesTowardZero) {

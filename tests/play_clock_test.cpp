@@ -22,14 +22,14 @@ TEST(PlayTime, TextForms) {
   for (const auto& c : cases) EXPECT_EQ(FormatPlayTime(c.seconds), c.text) << c.seconds;
 }
 
-class ClockTest : public ::testing::Test {
+class PlayClock : public ::testing::Test {
  protected:
-  ClockTest() { SetDriver(&driver); }
-  ~ClockTest() override { SetDriver(nullptr); }
+  PlayClock() { SetDriver(&driver); }
+  ~PlayClock() override { SetDriver(nullptr); }
   THeadlessDriver driver;
 };
 
-TEST_F(ClockTest, CountsOnlyWhileRunning) {
+TEST_F(PlayClock, CountsOnlyWhileRunning) {
   TPlayClock clock;
   EXPECT_FALSE(clock.IsRunning());
   EXPECT_EQ(clock.FormatTime(), "00:00");
@@ -54,7 +54,7 @@ TEST_F(ClockTest, CountsOnlyWhileRunning) {
   EXPECT_EQ(clock.LastSample, 0);
 }
 
-TEST_F(ClockTest, MidnightAddsTheDay) {
+TEST_F(PlayClock, MidnightAddsTheDay) {
   TPlayClock clock;
   driver.SetTime(23, 59, 59);
   clock.Start();
@@ -67,7 +67,7 @@ TEST_F(ClockTest, MidnightAddsTheDay) {
   EXPECT_EQ(clock.Elapsed, 1 + 23 * 3600);
 }
 
-TEST_F(ClockTest, StartBeginsAtZero) {
+TEST_F(PlayClock, StartBeginsAtZero) {
   TPlayClock clock;
   driver.SetTime(8, 0, 0);
   clock.Start();

@@ -29,7 +29,7 @@ uint8_t IdleAttr(int x) {
   return kNormal;
 }
 
-class StatusLineTest : public ::testing::Test {
+class InfoStatusLine : public ::testing::Test {
  protected:
   void Start(MenuApp::LineMaker makeLine = GameStatusLine) {
     s.Start([this, makeLine] { return new MenuApp(&log, makeLine); });
@@ -39,7 +39,7 @@ class StatusLineTest : public ::testing::Test {
   Scenario s;
 };
 
-TEST_F(StatusLineTest, DrawsTheKeysWithTextFromTheLeft) {
+TEST_F(InfoStatusLine, DrawsTheKeysWithTextFromTheLeft) {
   Start();
   EXPECT_EQ(s.Text(0, kBottom, 51), kKeys);
   // The standard keys have no text and take no room.
@@ -47,7 +47,7 @@ TEST_F(StatusLineTest, DrawsTheKeysWithTextFromTheLeft) {
   for (int x = 0; x < 80; ++x) EXPECT_EQ(s.Attr(x, kBottom), IdleAttr(x)) << "column " << x;
 }
 
-TEST_F(StatusLineTest, BarAndLineFollowTheScreenSize) {
+TEST_F(InfoStatusLine, BarAndLineFollowTheScreenSize) {
   Start();
   s.Resize(60, 20);
   EXPECT_EQ(s.Text(0, 19, 60), kKeys + std::string(9, ' '));
@@ -58,7 +58,7 @@ TEST_F(StatusLineTest, BarAndLineFollowTheScreenSize) {
   EXPECT_EQ(s.Text(13, 2, 14), "│ Uitleg  F1 │");
 }
 
-TEST_F(StatusLineTest, DrawCanBeCalledDirectlyAndAgainByADerivedLine) {
+TEST_F(InfoStatusLine, DrawCanBeCalledDirectlyAndAgainByADerivedLine) {
   Start();
   s.OnProgram([] {
     InfoLine()->InfoText = "12:34   5";
@@ -154,7 +154,7 @@ TEST(StatusLine, AClickSendsTheCommandOfTheKeyOnce) {
   EXPECT_EQ(l.Commands, std::vector<uint16_t>{cmQuit});
 }
 
-TEST_F(StatusLineTest, ClickOnF10ActivatesTheMenuBar) {
+TEST_F(InfoStatusLine, ClickOnF10ActivatesTheMenuBar) {
   Start();
   s.Click(15, kBottom);
   EXPECT_EQ(s.Attr(1, 0), kSelected);
@@ -167,7 +167,7 @@ TEST_F(StatusLineTest, ClickOnF10ActivatesTheMenuBar) {
   EXPECT_TRUE(log.Commands.empty());
 }
 
-TEST_F(StatusLineTest, APressedKeyIsHighlightedWhileTheMouseHoldsIt) {
+TEST_F(InfoStatusLine, APressedKeyIsHighlightedWhileTheMouseHoldsIt) {
   Start();
   s.OnProgram([] {
     InfoLine()->InfoText = "00:07   1";
@@ -218,7 +218,7 @@ TEST(StatusLine, KeysThatDoNotFitAreNeitherDrawnNorClickable) {
   EXPECT_EQ(l.Commands, std::vector<uint16_t>{cmPause});
 }
 
-TEST_F(StatusLineTest, WindowKeysLeaveAWindowWithoutFlagsAlone) {
+TEST_F(InfoStatusLine, WindowKeysLeaveAWindowWithoutFlagsAlone) {
   Start();
   TWindow* w = nullptr;
   s.OnProgram([&] {
@@ -264,7 +264,7 @@ TStatusDef* TwoContexts() {
                       NewStatusDef(10, 0xFFFF, NewStatusKey("~F3~ Twee", kbF3, 302)));
 }
 
-TEST_F(StatusLineTest, TheKeysFollowTheHelpContextOfTheFocusedView) {
+TEST_F(InfoStatusLine, TheKeysFollowTheHelpContextOfTheFocusedView) {
   Start([](const TRect& r) { return new TStatusLine(r, TwoContexts()); });
   EXPECT_EQ(s.Text(0, kBottom, 10), " F2 Een   ");
   TWindow* w = nullptr;

@@ -45,7 +45,7 @@ const std::vector<std::string> kEnterSequences = {
 const std::vector<std::string> kLeaveSequences = {"\x1b[?1049l", "\x1b[?25h",   "\x1b[?7h",
                                                   "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l"};
 
-class TerminalDriverTest : public ::testing::Test {
+class TerminalDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* term = std::getenv("TERM");
@@ -149,7 +149,7 @@ class TerminalDriverTest : public ::testing::Test {
   std::optional<std::string> savedTerm_;
 };
 
-TEST_F(TerminalDriverTest, CanOpenNeedsTerminalsAndAUsableTerm) {
+TEST_F(TerminalDriver, CanOpenNeedsTerminalsAndAUsableTerm) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   struct Case {
@@ -186,7 +186,7 @@ TEST_F(TerminalDriverTest, CanOpenNeedsTerminalsAndAUsableTerm) {
   close(pipeFds[1]);
 }
 
-TEST_F(TerminalDriverTest, OpenTakesOverAndCloseRestoresExactly) {
+TEST_F(TerminalDriver, OpenTakesOverAndCloseRestoresExactly) {
   {
     TTerminalDriver d(slave_, slave_);
     ASSERT_TRUE(d.Open());
@@ -226,7 +226,7 @@ TEST_F(TerminalDriverTest, OpenTakesOverAndCloseRestoresExactly) {
   EXPECT_TRUE(again.Open());
 }
 
-TEST_F(TerminalDriverTest, TypedKeysArriveAsEvents) {
+TEST_F(TerminalDriver, TypedKeysArriveAsEvents) {
   TTerminalDriver d(slave_, slave_);
   d.SetUtf8(true);
   ASSERT_TRUE(d.Open());
@@ -257,7 +257,7 @@ TEST_F(TerminalDriverTest, TypedKeysArriveAsEvents) {
   EXPECT_FALSE(d.GetEvent(e, 0));
 }
 
-TEST_F(TerminalDriverTest, LoneEscArrivesAfterTheTimeout) {
+TEST_F(TerminalDriver, LoneEscArrivesAfterTheTimeout) {
   TTerminalDriver d(slave_, slave_);
   ASSERT_TRUE(d.Open());
   int64_t start = NowMs();
@@ -275,7 +275,7 @@ TEST_F(TerminalDriverTest, LoneEscArrivesAfterTheTimeout) {
   EXPECT_EQ(e.KeyCode, kbDown);
 }
 
-TEST_F(TerminalDriverTest, WaitingForInputTimesOutWithoutSpinning) {
+TEST_F(TerminalDriver, WaitingForInputTimesOutWithoutSpinning) {
   TTerminalDriver d(slave_, slave_);
   ASSERT_TRUE(d.Open());
   TEvent e;
@@ -295,7 +295,7 @@ TEST_F(TerminalDriverTest, WaitingForInputTimesOutWithoutSpinning) {
   EXPECT_LT(cpu, 50) << "CPU time spent waiting";
 }
 
-TEST_F(TerminalDriverTest, ResizeIsReportedWithTheNewSize) {
+TEST_F(TerminalDriver, ResizeIsReportedWithTheNewSize) {
   TTerminalDriver d(slave_, slave_);
   ASSERT_TRUE(d.Open());
   EXPECT_EQ(d.GetSize(), (TPoint{80, 25}));
@@ -328,7 +328,7 @@ TEST_F(TerminalDriverTest, ResizeIsReportedWithTheNewSize) {
   }
 }
 
-TEST_F(TerminalDriverTest, KeysAlreadyReadComeBeforeAResize) {
+TEST_F(TerminalDriver, KeysAlreadyReadComeBeforeAResize) {
   TTerminalDriver d(slave_, slave_);
   ASSERT_TRUE(d.Open());
   Type("ab");
@@ -343,7 +343,7 @@ TEST_F(TerminalDriverTest, KeysAlreadyReadComeBeforeAResize) {
   EXPECT_EQ(e.What, evResize);
 }
 
-TEST_F(TerminalDriverTest, PresentWritesOnlyWhatChanged) {
+TEST_F(TerminalDriver, PresentWritesOnlyWhatChanged) {
   TTerminalDriver d(slave_, slave_);
   d.SetUtf8(true);
   ASSERT_TRUE(d.Open());
@@ -370,7 +370,7 @@ TEST_F(TerminalDriverTest, PresentWritesOnlyWhatChanged) {
   for (unsigned char c : ascii) EXPECT_LT(c, 0x80);
 }
 
-TEST_F(TerminalDriverTest, LocaleDecidesTheCharacterMode) {
+TEST_F(TerminalDriver, LocaleDecidesTheCharacterMode) {
   struct Case {
     const char* LcAll;
     const char* Lang;
@@ -400,7 +400,7 @@ TEST_F(TerminalDriverTest, LocaleDecidesTheCharacterMode) {
   EXPECT_EQ(before, after ? after : "");
 }
 
-TEST_F(TerminalDriverTest, TimeAndSeed) {
+TEST_F(TerminalDriver, TimeAndSeed) {
   TTerminalDriver d(slave_, slave_);
   TTimeOfDay t = d.GetTime();
   EXPECT_TRUE(t.Hour >= 0 && t.Hour < 24 && t.Minute >= 0 && t.Minute < 60 && t.Second >= 0 &&
@@ -419,7 +419,7 @@ TEST_F(TerminalDriverTest, TimeAndSeed) {
 
 // Signals that end the program: the terminal is given back, then the process dies of the
 // signal itself.
-TEST_F(TerminalDriverTest, FatalSignalsRestoreTheTerminal) {
+TEST_F(TerminalDriver, FatalSignalsRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     pid_t pid = Child([](TTerminalDriver& d) {
       TEvent e;
@@ -439,7 +439,7 @@ TEST_F(TerminalDriverTest, FatalSignalsRestoreTheTerminal) {
 }
 
 // A signal the program was started with ignored (as by nohup) stays ignored.
-TEST_F(TerminalDriverTest, IgnoredSignalsStayIgnored) {
+TEST_F(TerminalDriver, IgnoredSignalsStayIgnored) {
   pid_t pid = fork();
   if (pid == 0) {
     close(master_);
@@ -457,7 +457,7 @@ TEST_F(TerminalDriverTest, IgnoredSignalsStayIgnored) {
   EXPECT_TRUE(SameModes(SlaveModes(), original_));
 }
 
-TEST_F(TerminalDriverTest, AbortRestoresTheTerminal) {
+TEST_F(TerminalDriver, AbortRestoresTheTerminal) {
   pid_t pid = Child([](TTerminalDriver&) { abort(); });
   int status = Wait(pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
@@ -465,7 +465,7 @@ TEST_F(TerminalDriverTest, AbortRestoresTheTerminal) {
   EXPECT_TRUE(SameModes(SlaveModes(), original_));
 }
 
-TEST_F(TerminalDriverTest, ExitWithoutCloseRestoresTheTerminal) {
+TEST_F(TerminalDriver, ExitWithoutCloseRestoresTheTerminal) {
   pid_t pid = Child([](TTerminalDriver&) { exit(7); });
   int status = Wait(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
@@ -473,7 +473,7 @@ TEST_F(TerminalDriverTest, ExitWithoutCloseRestoresTheTerminal) {
   EXPECT_TRUE(SameModes(SlaveModes(), original_));
 }
 
-TEST_F(TerminalDriverTest, HangUpEndsTheProgramAsSighupDoes) {
+TEST_F(TerminalDriver, HangUpEndsTheProgramAsSighupDoes) {
   pid_t pid = Child([](TTerminalDriver& d) {
     TEvent e;
     for (;;) d.GetEvent(e, -1);
@@ -487,7 +487,7 @@ TEST_F(TerminalDriverTest, HangUpEndsTheProgramAsSighupDoes) {
 
 // Ctrl+Z: the terminal is given back and the process stops; once continued, the terminal is
 // taken over again and the program is told to repaint.
-TEST_F(TerminalDriverTest, SuspendAndContinue) {
+TEST_F(TerminalDriver, SuspendAndContinue) {
   pid_t pid = Child([](TTerminalDriver& d) {
     TScreenBuffer screen(4, 2);
     screen.At(0, 0).Ch = U'A';
