@@ -314,7 +314,7 @@ TEST_F(GameDialogs, UntickingSolvabilityGivesAPermutation) {
   int moveDraws = 0;
   s.OnProgram([&] {
     SetRandomOverride([&](int m) {
-      if (m == 4) return ++moveDraws % 2 == 1 ? int{mvRight} : int{mvDown};
+      if (m == 4) return kEndingShuffle[moveDraws++ % 6];
       return 0;
     });
   });

@@ -165,8 +165,8 @@ TEST(GameWindow, WithoutSolvabilityANewBoardIsThePermutation) {
     s.Game()->BoardSize = 3;
     s.Game()->MustSolve = false;
     SetRandomOverride([&](int m) {
-      // A shuffle would draw from 4; it gets moves that keep succeeding, so it ends.
-      if (m == 4) return ++moveDraws % 2 == 1 ? int{mvRight} : int{mvDown};
+      // A shuffle would draw from 4; its draws let it end.
+      if (m == 4) return kEndingShuffle[moveDraws++ % 6];
       ++cellDraws;
       return 0;
     });

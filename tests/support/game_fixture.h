@@ -8,6 +8,11 @@
 #include "app/puzzle_app.h"
 #include "support/scenario.h"
 
+// Shuffle draws that always succeed from the ordered board and end the shuffle after one
+// pass of any size: right and left cancel, then right, down, left and up turn three tiles
+// around the hole's corner, which is not the order again after 300, 400 or 500 moves.
+inline constexpr int kEndingShuffle[6] = {mvRight, mvLeft, mvRight, mvDown, mvLeft, mvUp};
+
 class GameScenario : public Scenario {
  public:
   explicit GameScenario(int width = 80, int height = 25, uint32_t seed = 12345)
