@@ -82,10 +82,7 @@ TEST(BoardLayout, NarrowTilesShowBothDigits) {
     const int16_t n = c.n;
     GameScenario s(c.columns, c.rows);
     s.StartGame();
-    s.OnProgram([&] {
-      s.Game()->BoardSize = n;
-      s.Game()->NewGame();
-    });
+    s.NewGameOfSize(n);
     s.SetBoard(GameScenario::Ordered(n));
     TBoard* b = s.Game()->Board;
     ASSERT_EQ(b->Tiles[1][1]->Size.X, 3) << n;
@@ -158,10 +155,7 @@ TEST(BoardLayout, BottomFrameLineStaysOnTheScreen) {
   for (const Case& c : cases) {
     GameScenario s(c.columns, c.rows);
     s.StartGame();
-    s.OnProgram([&] {
-      s.Game()->BoardSize = c.n;
-      s.Game()->NewGame();
-    });
+    s.NewGameOfSize(c.n);
     std::string bottom = "╚" + [&] {
       std::string line;
       for (int x = 1; x < c.columns - 1; ++x) line += "═";

@@ -137,10 +137,7 @@ TEST(GameWindow, NewBoardsOfEverySizeAreMixedAndSolvable) {
     for (int game = 0; game < 10; ++game) {
       GameScenario s(80, 25, 1000u * n + game);
       s.StartGame();
-      s.OnProgram([&] {
-        s.Game()->BoardSize = n;
-        s.Game()->NewGame();
-      });
+      s.NewGameOfSize(n);
       const TPuzzle& p = s.Game()->Board->Puzzle;
       EXPECT_FALSE(p.IsSolved()) << n << " game " << game;
       EXPECT_TRUE(p.IsSolvable()) << n << " game " << game;

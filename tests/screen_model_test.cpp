@@ -17,10 +17,7 @@ TEST(ScreenModel, ReadsTheGamesBoardFromTheDiffersOutput) {
   for (const Case& c : cases) {
     GameScenario s(c.columns, c.rows);
     s.StartGame();
-    s.OnProgram([&] {
-      s.Game()->BoardSize = c.n;
-      s.Game()->NewGame();
-    });
+    s.NewGameOfSize(c.n);
     s.Key(kbLeft);
     s.Key(kbDown);
     TTerminalOutput out;

@@ -23,6 +23,13 @@ class GameScenario : public Scenario {
     Start([] { return new TPuzzleApp; });
   }
   TPuzzleApp* App() const { return static_cast<TPuzzleApp*>(Application); }
+  // Starts a new game on an n x n board, as a change of size in the settings does.
+  void NewGameOfSize(int16_t n) {
+    OnProgram([&] {
+      Game()->BoardSize = n;
+      Game()->NewGame();
+    });
+  }
   TGameWindow* Game() const { return App()->GameWindow; }
 
   // The tile values, row by row.
