@@ -51,6 +51,7 @@ TEST(AppShell, EveryMenuItemChoosesItsCommand) {
       {"Instelling", kbAltS, 2, 'i', 6, "Instelling...", cmSettings},
       {"Afsluiten", kbAltS, 2, 'a', 8, "Afsluiten  Alt+X", cmQuit},
       {"Zet terug", kbAltE, 8, 'z', 2, "Zet terug", cmUndo},
+      {"Beste tijden", kbAltE, 8, 'b', 4, "Beste tijden...", cmBestTimes},
       {"Uitleg", kbAltH, 15, 'u', 2, "Uitleg  F1", cmExplain},
       {"Informatie", kbAltH, 15, 'i', 3, "Informatie", cmAbout},
   };

@@ -197,9 +197,9 @@ TEST(ScoreFormat, TimesAndColumns) {
 }
 
 // A score book over a fresh data folder, with a fixed date.
-class ScoreBookTest : public ::testing::Test {
+class ScoreBook : public ::testing::Test {
  protected:
-  ScoreBookTest() {
+  ScoreBook() {
     Book.Now = [] { return std::time_t{1798718400}; };
   }
   std::string Dir() const { return T.Path + "/getorde"; }
@@ -216,7 +216,7 @@ class ScoreBookTest : public ::testing::Test {
   TScoreBook Book{T.Path + "/getorde"};
 };
 
-TEST_F(ScoreBookTest, AddsRecordsToTheFileAndReadsThemBack) {
+TEST_F(ScoreBook, AddsRecordsToTheFileAndReadsThemBack) {
   EXPECT_EQ(Book.Path(), Scores());
   Book.Load();  // no folder yet: an empty table, and nothing is made
   EXPECT_TRUE(Book.Table().Empty());
@@ -238,7 +238,7 @@ TEST_F(ScoreBookTest, AddsRecordsToTheFileAndReadsThemBack) {
   EXPECT_EQ(other.Table().Format(), expected);
 }
 
-TEST_F(ScoreBookTest, AGameOutsideTheBestTenLeavesTheFileAlone) {
+TEST_F(ScoreBook, AGameOutsideTheBestTenLeavesTheFileAlone) {
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Book.Add(5, 10 + i, 5), i + 1);
   struct stat before, after;
   ASSERT_EQ(stat(Scores().c_str(), &before), 0);
@@ -250,7 +250,7 @@ TEST_F(ScoreBookTest, AGameOutsideTheBestTenLeavesTheFileAlone) {
   EXPECT_EQ(Book.Table().For(5).back().Seconds, 18);
 }
 
-TEST_F(ScoreBookTest, MergesWhatAnotherGameWroteMeanwhile) {
+TEST_F(ScoreBook, MergesWhatAnotherGameWroteMeanwhile) {
   TScoreBook other(Dir());
   EXPECT_EQ(Book.Add(4, 50, 5), 1);
   EXPECT_EQ(other.Add(4, 40, 5), 1);  // other had not seen the first
@@ -312,7 +312,7 @@ void ForEachBadFile(const std::function<void(TScoreBook& book, const TempDir& t,
   }
 }
 
-TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
+TEST_F(ScoreBook, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
   ForEachBadFile([](TScoreBook& book, const TempDir& t, const std::string& original) {
     EXPECT_EQ(book.Add(3, 30, 40), 1);
     EXPECT_EQ(ReadText(t / "scores"),
@@ -332,7 +332,7 @@ TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideWhenARecordIsWritten) {
   });
 }
 
-TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideAtTheStart) {
+TEST_F(ScoreBook, AnUnreadableFileIsKeptAsideAtTheStart) {
   ForEachBadFile([](TScoreBook& book, const TempDir& t, const std::string& original) {
     book.Load();
     EXPECT_TRUE(book.Table().Empty());
@@ -347,7 +347,7 @@ TEST_F(ScoreBookTest, AnUnreadableFileIsKeptAsideAtTheStart) {
   });
 }
 
-TEST_F(ScoreBookTest, ReadingForTheCommandLineChangesNothing) {
+TEST_F(ScoreBook, ReadingForTheCommandLineChangesNothing) {
   std::string error;
   auto missing = ReadScoreFile(Scores(), &error);
   ASSERT_TRUE(missing) << error;
@@ -361,7 +361,7 @@ TEST_F(ScoreBookTest, ReadingForTheCommandLineChangesNothing) {
   EXPECT_TRUE(Aside().empty());
 }
 
-TEST_F(ScoreBookTest, WithoutAWritableFolderTheGameGoesOnAndSaysSoOnce) {
+TEST_F(ScoreBook, WithoutAWritableFolderTheGameGoesOnAndSaysSoOnce) {
   TempDir t;
   WriteText(t / "file", "");
   // A folder that cannot be made (a file in its way, or no folder at all) or that exists but
@@ -381,7 +381,7 @@ TEST_F(ScoreBookTest, WithoutAWritableFolderTheGameGoesOnAndSaysSoOnce) {
   }
 }
 
-TEST_F(ScoreBookTest, AnUnreadableFileThatCannotBeMovedIsNeverWritten) {
+TEST_F(ScoreBook, AnUnreadableFileThatCannotBeMovedIsNeverWritten) {
   // The folder takes no changes: the damaged file can be neither moved nor replaced.
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   ASSERT_TRUE(MakeDirs(Dir(), nullptr));
@@ -394,7 +394,7 @@ TEST_F(ScoreBookTest, AnUnreadableFileThatCannotBeMovedIsNeverWritten) {
   ASSERT_EQ(Book.TakeNotes().size(), 1u);
 }
 
-TEST_F(ScoreBookTest, AFullDiskKeepsTheOldFile) {
+TEST_F(ScoreBook, AFullDiskKeepsTheOldFile) {
   Book.Add(4, 50, 5);
   std::string before = ReadText(Scores());
   EXPECT_TRUE(InChildWithFullDisk(20, [&] {
@@ -406,7 +406,7 @@ TEST_F(ScoreBookTest, AFullDiskKeepsTheOldFile) {
   EXPECT_TRUE(Aside().empty());
 }
 
-TEST_F(ScoreBookTest, ACrashBetweenWriteAndRenameLosesNothingOfTheOldFile) {
+TEST_F(ScoreBook, ACrashBetweenWriteAndRenameLosesNothingOfTheOldFile) {
   Book.Add(4, 50, 5);
   std::string before = ReadText(Scores());
   // Another game died after writing its new table and before the rename.
@@ -422,7 +422,7 @@ TEST_F(ScoreBookTest, ACrashBetweenWriteAndRenameLosesNothingOfTheOldFile) {
   EXPECT_EQ(List(next.Table(), 4), "50/5 60/5");
 }
 
-TEST_F(ScoreBookTest, TwoGamesWritingAtOnceLoseNoRecord) {
+TEST_F(ScoreBook, TwoGamesWritingAtOnceLoseNoRecord) {
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   // Each adds ten to a size of its own and five to 5x5, interleaved with the other's.
