@@ -182,8 +182,7 @@ const std::vector<Case>& Table() {
         {"\033[15;2~", {K(kbF5)}},
         {"\033[17;5~", {K(kbF6)}},
         {"\033[21;3~", {K(kbF10)}},
-        // ESC as Alt prefix, and ESC ESC.
-        {"\033\033", {K(kbEsc)}},
+        // ESC as Alt prefix.
         {"\033\r", {K(kbEnter)}},
         {"\033.", {K('.')}},
         {"\033 ", {K(kbSpace)}},
@@ -307,7 +306,6 @@ TEST(InputDecoder, Sequences) {
   const std::vector<Case> cases = {
       {"ab\033[Ac", {K('a'), K('b'), K(kbUp), K('c')}},
       {"\033[A\033[B\033OP", {K(kbUp), K(kbDown), K(kbF1)}},
-      {"\033\033\033[A", {K(kbEsc), K(kbUp)}},
       // A byte that cannot continue a sequence cuts it off and is read on its own.
       {"\033[1\033[B", {K(kbDown)}},
       {"\033[12\r", {K(kbEnter)}},
@@ -337,6 +335,42 @@ TEST(InputDecoder, Sequences) {
     std::vector<Ev> got = Decode(c.Bytes);
     EXPECT_TRUE(SameAll(got, c.Expected))
         << Show(c.Bytes) << "\n  got " << ShowAll(got) << "\n  want " << ShowAll(c.Expected);
+  }
+}
+
+// An Esc press right before another key arrives in the same read as that key's bytes; each ESC
+// that another ESC follows is an Esc press of its own. Fed whole and one byte at a time (all at
+// the same moment), then the escape timeout passes.
+TEST(InputDecoder, EscRightBeforeAnotherKey) {
+  const std::vector<Case> cases = {
+      {"\033\033", {K(kbEsc), K(kbEsc)}},
+      {"\033\033\033", {K(kbEsc), K(kbEsc), K(kbEsc)}},
+      {"\033\033[A", {K(kbEsc), K(kbUp)}},
+      {"\033\033\033[A", {K(kbEsc), K(kbEsc), K(kbUp)}},
+      {"\033\033OP", {K(kbEsc), K(kbF1)}},
+      {"\033\033[15~", {K(kbEsc), K(kbF5)}},
+      {"\033\033[<0;3;4M", {K(kbEsc), M(evMouseDown, 2, 3, mbLeftButton)}},
+      {"\033\033x", {K(kbEsc), K(kbAltX)}},
+      {"\033\033\r", {K(kbEsc), K(kbEnter)}},
+      {"\033\033\xc3\xa9", {K(kbEsc), K(0x00E9)}},
+      {"a\033\033[Bb", {K('a'), K(kbEsc), K(kbDown), K('b')}},
+  };
+  for (const Case& c : cases) {
+    for (bool whole : {true, false}) {
+      TInputDecoder d;
+      if (whole) {
+        d.Feed(c.Bytes.data(), c.Bytes.size(), 1000);
+      } else {
+        for (char b : c.Bytes) d.Feed(&b, 1, 1000);
+      }
+      std::vector<Ev> got = Drain(d);
+      d.Tick(1000 + TInputDecoder::kEscTimeoutMs);
+      for (const Ev& e : Drain(d)) got.push_back(e);
+      EXPECT_TRUE(SameAll(got, c.Expected))
+          << Show(c.Bytes) << (whole ? " whole" : " byte by byte") << "\n  got " << ShowAll(got)
+          << "\n  want " << ShowAll(c.Expected);
+      EXPECT_EQ(d.PendingBytes(), 0u) << Show(c.Bytes);
+    }
   }
 }
 

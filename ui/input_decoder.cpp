@@ -237,9 +237,10 @@ size_t TInputDecoder::ParseOne(const uint8_t* p, size_t n) {
 size_t TInputDecoder::ParseEscape(const uint8_t* p, size_t n) {
   if (n < 2) return 0;
   uint8_t c = p[1];
+  // ESC before another ESC is the Esc key: the second one starts a key or sequence of its own.
   if (c == kEscByte) {
     EmitKey(kbEsc);
-    return 2;
+    return 1;
   }
   if (c == '[') return ParseCsi(p, n);
   if (c == 'O') return ParseSs3(p, n);
