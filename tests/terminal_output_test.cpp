@@ -243,4 +243,78 @@ TEST(TerminalOutput, RandomFramesReproduceOnATerminal) {
   }
 }
 
+// What a terminal model did not model apart from the CAN that a repaint after a cut frame
+// begins with.
+std::vector<std::string> UnmodelledButCan(const TScreenModel& term) {
+  std::vector<std::string> rest;
+  for (const std::string& what : term.Unmodelled) {
+    if (what != "control 24") rest.push_back(what);
+  }
+  return rest;
+}
+
+// A frame the terminal took only part of (the writer gave up part way) leaves the screen
+// unknown: the next frame, even an unchanged one, repaints it completely, whatever byte the
+// cut fell on.
+TEST(TerminalOutput, FrameCutShortIsRepairedByTheNext) {
+  TScreenBuffer first = Filled(6, 3, "abcdefghijklmnopqr", 0x1E);
+  TScreenBuffer second = first;
+  second.At(1, 1) = {0x2554, 0x4F};
+  second.At(5, 2) = {U'Z', 0x70};
+  const size_t length = [&] {
+    TTerminalOutput probe;
+    probe.Render(first);
+    return probe.Render(second).size();
+  }();
+  for (size_t cut = 0; cut < length; ++cut) {
+    for (bool changed : {false, true}) {
+      TTerminalOutput out;
+      TScreenModel term(6, 3, U'@', 0xFF);
+      term.Feed(out.Render(first));
+      EXPECT_FALSE(out.Present(second, [&](const std::string& bytes) {
+        term.Feed(bytes.substr(0, cut));
+        return false;
+      }));
+      TScreenBuffer next = second;
+      if (changed) next.At(0, 0) = {U'q', 0x07};
+      std::string repair;
+      EXPECT_TRUE(out.Present(next, [&](const std::string& bytes) {
+        repair = bytes;
+        return true;
+      }));
+      EXPECT_EQ(repair.substr(0, 1), "\x18") << "cut at " << cut;
+      EXPECT_NE(repair.find("\x1b[2J"), std::string::npos) << "cut at " << cut;
+      term.Feed(repair);
+      // The repair itself holds nothing but the CAN and what a frame needs.
+      TScreenModel clean(6, 3);
+      clean.Feed(repair);
+      EXPECT_TRUE(UnmodelledButCan(clean).empty()) << "cut at " << cut;
+      EXPECT_TRUE(SameScreen(term, next)) << "cut at " << cut;
+      // Once repaired, the differ is back to writing only changes, without a CAN.
+      next.At(2, 2) = {U'w', 0x07};
+      std::string after = out.Render(next);
+      EXPECT_EQ(after.find('\x18'), std::string::npos);
+      EXPECT_EQ(after.find("\x1b[2J"), std::string::npos);
+      term.Feed(after);
+      EXPECT_TRUE(SameScreen(term, next)) << "cut at " << cut;
+    }
+  }
+}
+
+// A frame written completely leaves the differ as Render does.
+TEST(TerminalOutput, PresentWrittenCompletelyKeepsDiffing) {
+  TTerminalOutput out;
+  int calls = 0;
+  auto ok = [&](const std::string&) {
+    ++calls;
+    return true;
+  };
+  TScreenBuffer b = Filled(4, 2, "abcdefgh");
+  EXPECT_TRUE(out.Present(b, ok));
+  EXPECT_TRUE(out.Present(b, ok));
+  EXPECT_EQ(calls, 1);  // nothing changed: nothing to write
+  b.At(0, 0).Ch = U'x';
+  EXPECT_EQ(out.Render(b), kBegin + "\x1b[1;1Hx" + kEnd);
+}
+
 }  // namespace

@@ -136,6 +136,8 @@ std::string TTerminalOutput::Render(const TScreenBuffer& screen) {
   std::string out;
   bool full = !valid_ || screen.Width != shown_.Width || screen.Height != shown_.Height;
   if (!full && screen.Cells == shown_.Cells) return out;
+  if (cut_) out += '\x18';
+  cut_ = false;
   out += kSyncBegin;
   if (full) {
     // Clearing also covers any part of the terminal the buffer does not reach.
@@ -166,6 +168,15 @@ std::string TTerminalOutput::Render(const TScreenBuffer& screen) {
   shown_ = screen;
   valid_ = true;
   return out;
+}
+
+bool TTerminalOutput::Present(const TScreenBuffer& screen,
+                              const std::function<bool(const std::string&)>& write) {
+  std::string bytes = Render(screen);
+  if (bytes.empty() || write(bytes)) return true;
+  valid_ = false;
+  cut_ = true;
+  return false;
 }
 
 void TTerminalOutput::MoveTo(std::string& out, int x, int y) {

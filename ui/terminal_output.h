@@ -12,6 +12,7 @@
 // character outside ASCII is written as the ASCII character that looks most like it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/driver.h"
@@ -32,6 +33,10 @@ class TTerminalOutput {
   std::string Render(const TScreenBuffer& screen);
   // Forgets what the terminal shows: the next Render clears the screen and writes every cell.
   void Invalidate() { valid_ = false; }
+  // Renders `screen` and hands the bytes to `write`, which returns whether it wrote them all.
+  // When it did not, what the terminal shows is unknown, perhaps with an escape sequence cut
+  // off: the next frame is written in full, after a CAN that ends such a sequence.
+  bool Present(const TScreenBuffer& screen, const std::function<bool(const std::string&)>& write);
 
   // The ASCII character written in place of `ch` in ASCII mode.
   static char AsciiFor(char32_t ch);
@@ -46,6 +51,8 @@ class TTerminalOutput {
 
   bool utf8_;
   bool valid_ = false;
+  // The last frame was not written completely.
+  bool cut_ = false;
   TScreenBuffer shown_;
   // Where the terminal's cursor is, or -1 when unknown.
   int cursorX_ = -1;
