@@ -25,6 +25,7 @@ class TByteCountingDriver : public TDriver {
   }
   bool GetEvent(TEvent& event, int timeoutMs) override { return Inner->GetEvent(event, timeoutMs); }
   TTimeOfDay GetTime() override { return Inner->GetTime(); }
+  int64_t GetMonotonicMs() override { return Inner->GetMonotonicMs(); }
   uint32_t GetRandomSeed() override { return Inner->GetRandomSeed(); }
 
   THeadlessDriver* Inner = nullptr;

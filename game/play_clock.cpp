@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
-
 void AppendTwoDigits(std::string& s, int32_t v) {
   s += static_cast<char>('0' + v / 10 % 10);
   s += static_cast<char>('0' + v % 10);
@@ -40,8 +38,7 @@ void TPlayClock::Resume() {
 }
 
 void TPlayClock::Sample() {
-  TTimeOfDay t = GetTime();
-  LastSample = (static_cast<int32_t>(t.Hour) * 60 + t.Minute) * 60 + t.Second;
+  LastSample = static_cast<int32_t>(GetMonotonicMs() / 1000);
 }
 
 bool TPlayClock::Update() {
@@ -49,11 +46,7 @@ bool TPlayClock::Update() {
   int32_t old = LastSample;
   Sample();
   int32_t now = LastSample;
-  // A reading earlier than the last one means the day passed midnight in between.
-  if (now < old)
-    Elapsed += now - old + kSecondsPerDay;
-  else
-    Elapsed += now - old;
+  if (now > old) Elapsed += now - old;
   return now != old;
 }
 

@@ -1,5 +1,6 @@
-// TPlayClock: whole seconds of play, summed from successive readings of the time of day, so
-// that it needs no timer: the idle handler polls it.
+// TPlayClock: whole seconds of play, summed from successive readings of the driver's monotonic
+// clock, so that it needs no timer (the idle handler polls it) and neither a change of the time
+// of day nor a suspension of the program counts as play.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class TPlayClock : public TObject {
   void Stop();
   // Runs on from the time kept; the time while stopped is not counted.
   void Resume();
-  // Reads the time of day into LastSample.
+  // Reads the monotonic clock, in whole seconds, into LastSample.
   void Sample();
   // Adds the seconds since the last reading; true when the reading changed.
   bool Update();

@@ -49,6 +49,24 @@ TEST(StatusText, HoursAndMidnight) {
   EXPECT_EQ(s.Info(), " 10:00:00   1");
 }
 
+// Summer time ends at 03:00, which becomes 02:00 again: the hour is not played twice, nor is
+// the time of day going back taken for a day.
+TEST(StatusText, TimeOfDayGoingBackIsNoPlay) {
+  GameScenario s;
+  s.SetTime(2, 59, 0);
+  s.StartGame();
+  s.SetBoard(kHoleAt23);
+  s.Key(kbLeft);
+  s.Advance(59 * 1000);
+  EXPECT_EQ(s.Info(), "    00:59   1");
+  s.SetTime(2, 0, 0);
+  s.Advance(2000);
+  EXPECT_EQ(s.Info(), "    01:01   1");
+  s.SetTime(3, 0, 2);  // and forward again
+  s.Advance(1000);
+  EXPECT_EQ(s.Info(), "    01:02   1");
+}
+
 TEST(StatusText, CountShowsThreeColumnsOnly) {
   GameScenario s;
   s.StartGame();

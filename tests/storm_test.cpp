@@ -25,12 +25,8 @@ namespace {
 
 using namespace app_checks;
 
-constexpr int64_t kDayMs = 24LL * 60 * 60 * 1000;
-
 int64_t NowMs() {
-  TTimeOfDay t = GetTime();
-  return ((static_cast<int64_t>(t.Hour) * 60 + t.Minute) * 60 + t.Second) * 1000 +
-         t.Hundredths * 10;
+  return GetMonotonicMs();
 }
 
 // What the program looked like at the last check, and the first fault found.
@@ -51,7 +47,7 @@ struct TWatch {
   std::string CheckHistory() {
     TGameWindow* g = App()->GameWindow;
     int64_t now = NowMs();
-    int64_t passed = Known ? ((now - Millis) % kDayMs + kDayMs) % kDayMs : 0;
+    int64_t passed = Known ? now - Millis : 0;
     SincePlayStart = g->Moves == 0 ? 0 : SincePlayStart + passed;
     TView* top = Application->TopView();
     std::vector<int> values = Values(g);
@@ -338,7 +334,8 @@ class TStorm {
     } else if (r < 95) {
       ms = Between(3600000, 30 * 3600000);  // hours, up to more than a day
     } else {
-      // Just before midnight, then on past it.
+      // The time of day set to just before midnight, which the play clock must not notice,
+      // then on past it.
       S->Driver.SetTime(23, 59, 59, Between(0, 99));
       ms = Between(1, 3000);
     }
@@ -360,7 +357,7 @@ class TStorm {
     g = S->Game();
     if (g->Board != board || g->Moves != moves) return;
     int32_t now = static_cast<int32_t>(NowMs() / 1000);
-    int32_t want = running ? elapsed + (now - last + 86400) % 86400 : elapsed;
+    int32_t want = running ? elapsed + (now - last) : elapsed;
     if (g->Clock->Elapsed != want)
       Watch.Failure = "after " + std::to_string(ms) + " ms the play time is " +
                       std::to_string(g->Clock->Elapsed) + " s, not " + std::to_string(want);
@@ -460,7 +457,7 @@ class TStorm {
     if (why.empty() && (shown.Width != size.X || shown.Height != size.Y))
       why = "the driver shows " + std::to_string(shown.Width) + "x" + std::to_string(shown.Height);
     TGameWindow* g = S->Game();
-    if (why.empty() && g->Clock->Running && g->Clock->LastSample != NowMs() / 1000 % 86400)
+    if (why.empty() && g->Clock->Running && g->Clock->LastSample != NowMs() / 1000)
       why = "the running clock is not up to date while idle";
     if (why.empty() && size.Y >= 2 && size.X > 14 && TopKind() != TTop::Menu) {
       std::string info = ExpectedInfo(g);

@@ -1,5 +1,5 @@
 // The one seam between the windowing layer and the outside world: a screen surface,
-// input events with a wait timeout, the time of day and a random source.
+// input events with a wait timeout, the time of day, a monotonic clock and a random source.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,9 @@ class TDriver {
   virtual bool GetEvent(TEvent& event, int timeoutMs) = 0;
   // The time of day.
   virtual TTimeOfDay GetTime() = 0;
+  // Milliseconds on a clock that only runs forward, whatever happens to the time of day, and
+  // stands still while the program is suspended (Ctrl+Z) until it is continued.
+  virtual int64_t GetMonotonicMs() = 0;
   // A value to seed the pseudo-random generator with.
   virtual uint32_t GetRandomSeed() = 0;
 };

@@ -81,6 +81,7 @@ void THeadlessDriver::SetTime(int hour, int minute, int second, int hundredths) 
 }
 
 void THeadlessDriver::Advance(int milliseconds) {
+  if (milliseconds > 0) MonotonicMs += milliseconds;
   Millis = ((Millis + milliseconds) % kDayMs + kDayMs) % kDayMs;
 }
 

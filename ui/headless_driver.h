@@ -1,5 +1,5 @@
-// An in-memory driver for tests: scripted input, a clock and a random seed that the test
-// sets, and the presented screen kept as characters and colours.
+// An in-memory driver for tests: scripted input, clocks and a random seed that the test sets,
+// and the presented screen kept as characters and colours.
 #pragma once
 
 #include <deque>
@@ -19,6 +19,7 @@ class THeadlessDriver : public TDriver {
   // runs first (a test uses it to hand control back to itself); without it the wait fails.
   bool GetEvent(TEvent& event, int timeoutMs) override;
   TTimeOfDay GetTime() override;
+  int64_t GetMonotonicMs() override { return MonotonicMs; }
   uint32_t GetRandomSeed() override { return Seed; }
 
   void PushEvent(const TEvent& event) { Queue.push_back(event); }
@@ -27,9 +28,12 @@ class THeadlessDriver : public TDriver {
   void PushClick(int x, int y);
   // Changes the screen size; the next GetEvent reports evResize.
   void Resize(int width, int height);
-  // The clock, in milliseconds since midnight; it wraps at midnight.
+  // Sets the time of day (kept in milliseconds since midnight; it wraps at midnight). The
+  // monotonic clock does not move: as when the system clock is set or summer time ends.
   void SetTime(int hour, int minute, int second, int hundredths = 0);
+  // Time passes: both clocks move on.
   void Advance(int milliseconds);
+  void SetMonotonicMs(int64_t ms) { MonotonicMs = ms; }
   bool HasPendingInput() const { return !Queue.empty(); }
 
   // What the screen shows after the last Present.
@@ -53,4 +57,5 @@ class THeadlessDriver : public TDriver {
   bool Valid = false;
   std::deque<TEvent> Queue;
   int64_t Millis = 0;
+  int64_t MonotonicMs = 0;
 };

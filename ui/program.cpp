@@ -74,9 +74,11 @@ TPalette TProgram::GetPalette() const {
 }
 
 int TProgram::WaitTimeout() {
-  TTimeOfDay t = GetTime();
-  // A reading only tells the hundredths, so wake 10 to 20 ms after the second begins.
-  return 1000 - t.Hundredths * 10 + 10;
+  // The play clock counts whole seconds of the monotonic clock: wake 10 ms after the next one
+  // begins.
+  int64_t ms = GetMonotonicMs() % 1000;
+  if (ms < 0) ms += 1000;
+  return static_cast<int>(1000 - ms + 10);
 }
 
 void TProgram::GetEvent(TEvent& event) {

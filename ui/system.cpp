@@ -27,6 +27,10 @@ TTimeOfDay GetTime() {
   return gDriver ? gDriver->GetTime() : TTimeOfDay{};
 }
 
+int64_t GetMonotonicMs() {
+  return gDriver ? gDriver->GetMonotonicMs() : 0;
+}
+
 void RandSeed(uint32_t seed) {
   // Spread the seed over the 64-bit state; the state must never be zero.
   gRandState = (static_cast<uint64_t>(seed) << 32 | (seed ^ 0xA5A5A5A5u)) ^ 0x9E3779B97F4A7C15ull;
@@ -38,7 +42,9 @@ void Randomize() {
   RandSeed(gDriver ? gDriver->GetRandomSeed() : 0);
 }
 
-void SetRandomOverride(std::function<int(int)> draw) { gRandomOverride = std::move(draw); }
+void SetRandomOverride(std::function<int(int)> draw) {
+  gRandomOverride = std::move(draw);
+}
 
 int Random(int n) {
   if (n <= 0) return 0;

@@ -1,4 +1,4 @@
-// Process-wide services reached through the driver: time of day and random numbers.
+// Process-wide services reached through the driver: the clocks and random numbers.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ TDriver* GetDriver();
 
 // The time of day from the driver (midnight when no driver is installed).
 TTimeOfDay GetTime();
+// The driver's monotonic clock in milliseconds (0 when no driver is installed).
+int64_t GetMonotonicMs();
 
 // Seeds the pseudo-random generator from the driver's random source.
 void Randomize();

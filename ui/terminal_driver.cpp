@@ -45,9 +45,11 @@ struct TOwnedTerminal {
   volatile sig_atomic_t Resized = 0;
   volatile sig_atomic_t Continued = 0;
   volatile sig_atomic_t Repaint = 0;  // what the terminal shows is lost
+  volatile sig_atomic_t Writing = 0;  // a frame is being written
   int InFd = -1;
   int OutFd = -1;
-  int WakeFd = -1;  // write end of the driver's self-pipe
+  int OutFlags = 0;  // the output descriptor's file status flags before Open
+  int WakeFd = -1;   // write end of the driver's self-pipe
   termios Saved{};
   termios RawModes{};
   struct sigaction OldActions[kSignalCount];
@@ -55,39 +57,73 @@ struct TOwnedTerminal {
 };
 
 TOwnedTerminal g;
+TStoppableClock gRunTime;
 
-// Writes everything, through EINTR, partial writes and a full non-blocking descriptor. Gives up
-// on errors, and after a second without progress so that a stuck terminal cannot hang a signal
-// handler. Async-signal-safe.
-void WriteAll(int fd, const char* data, size_t n) {
+int64_t RawMonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// A second without progress costs a frame; the restoring sequences get a second in all.
+constexpr int kFrameStallMs = 1000;
+constexpr int kModesMs = 1000;
+
+// Writes everything, through EINTR, partial writes and a full descriptor, which it makes
+// non-blocking meanwhile, so that a terminal that reads nothing cannot hold the program even when
+// the descriptor blocks. Gives up on errors, after `stallMs` without progress and, when
+// `totalMs` >= 0, after `totalMs` in all. True when everything was written. Async-signal-safe.
+bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs) {
+  int flags = fcntl(fd, F_GETFL);
+  bool madeNonBlocking =
+      flags >= 0 && !(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  const int64_t start = RawMonotonicMs();
+  int64_t progress = start;
+  bool ok = true;
   while (n > 0) {
     ssize_t w = write(fd, data, n);
     if (w > 0) {
       data += w;
       n -= static_cast<size_t>(w);
-    } else if (w < 0 && errno == EINTR) {
+      progress = RawMonotonicMs();
       continue;
-    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {fd, POLLOUT, 0};
-      if (poll(&p, 1, 1000) <= 0) return;
-    } else {
-      return;
     }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int64_t now = RawMonotonicMs();
+      int64_t left = progress + stallMs - now;
+      if (totalMs >= 0) left = std::min<int64_t>(left, start + totalMs - now);
+      if (left > 0) {
+        pollfd p = {fd, POLLOUT, 0};
+        if (poll(&p, 1, static_cast<int>(left)) >= 0 || errno == EINTR) continue;
+      }
+    }
+    ok = false;
+    break;
   }
+  if (madeNonBlocking) fcntl(fd, F_SETFL, flags);
+  return ok;
 }
 
 // The one way the terminal is given back. Async-signal-safe and idempotent.
 void LeaveTerminal() {
   if (!g.Raw) return;
   g.Raw = 0;
-  WriteAll(g.OutFd, kLeaveModes, sizeof kLeaveModes - 1);
+  WriteBounded(g.OutFd, kLeaveModes, sizeof kLeaveModes - 1, kModesMs, kModesMs);
+  // A frame under way may have left the descriptor non-blocking.
+  fcntl(g.OutFd, F_SETFL, g.OutFlags);
   tcsetattr(g.InFd, TCSANOW, &g.Saved);
 }
 
 // Async-signal-safe.
 void EnterTerminal() {
   tcsetattr(g.InFd, TCSANOW, &g.RawModes);
-  WriteAll(g.OutFd, kEnterModes, sizeof kEnterModes - 1);
+  // Output the line discipline stopped (Ctrl+S) while the terminal was given back would stay
+  // stopped: in raw mode no key restarts it.
+  tcflow(g.OutFd, TCOON);
+  // A frame under way when the process was stopped goes on writing without blocking.
+  if (g.Writing) fcntl(g.OutFd, F_SETFL, g.OutFlags | O_NONBLOCK);
+  WriteBounded(g.OutFd, kEnterModes, sizeof kEnterModes - 1, kModesMs, kModesMs);
   g.Raw = 1;
 }
 
@@ -118,9 +154,27 @@ void OnExitSignal(int sig) {
   DieOf(sig);
 }
 
+TJobPlace CurrentJobPlace() {
+  TJobPlace place;
+  place.Pid = getpid();
+  place.Session = getsid(0);
+  place.Group = getpgrp();
+  pid_t parent = getppid();
+  place.ParentSession = getsid(parent);
+  place.ParentGroup = getpgid(parent);
+  return place;
+}
+
 void OnStop(int) {
   int savedErrno = errno;
+  // The stop would be discarded: giving the terminal back only to take it again at once would
+  // open a window in which the line discipline acts on flow control keys.
+  if (TTerminalDriver::StopWouldBeDiscarded(CurrentJobPlace())) {
+    errno = savedErrno;
+    return;
+  }
   LeaveTerminal();
+  gRunTime.Stopping(RawMonotonicMs());
   // Stop by SIGTSTP with its default action rather than by SIGSTOP: the kernel discards it
   // when no shell could ever continue the process (an orphaned process group), where SIGSTOP
   // would freeze the game for good. SIGTSTP is blocked in here, so it is delivered when
@@ -136,6 +190,7 @@ void OnStop(int) {
   raise(SIGTSTP);
   pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
   pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
+  gRunTime.Continued(RawMonotonicMs());
   sigaction(SIGTSTP, &mine, nullptr);
   // SIGCONT is blocked while this runs, so after a real stop its handler takes the terminal
   // back once this one has returned. When the stop was discarded no SIGCONT comes: take the
@@ -248,12 +303,6 @@ termios MakeRaw(termios t) {
   return t;
 }
 
-int64_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 void SetWhy(std::string* why, const std::string& text) {
   if (why != nullptr) *why = text;
 }
@@ -349,6 +398,8 @@ bool TTerminalDriver::Open(std::string* why) {
   g.WakeFd = wakeWrite_;
   g.Saved = saved;
   g.RawModes = MakeRaw(saved);
+  g.OutFlags = fcntl(outFd_, F_GETFL);
+  g.Writing = 0;
   g.Resized = 0;
   g.Continued = 0;
   g.Repaint = 0;
@@ -398,8 +449,11 @@ void TTerminalDriver::Present(const TScreenBuffer& screen) {
     g.Repaint = 0;
     output_.Invalidate();
   }
-  std::string bytes = output_.Render(screen);
-  WriteAll(outFd_, bytes.data(), bytes.size());
+  g.Writing = 1;
+  output_.Present(screen, [this](const std::string& bytes) {
+    return WriteBounded(outFd_, bytes.data(), bytes.size(), kFrameStallMs, -1);
+  });
+  g.Writing = 0;
 }
 
 bool TTerminalDriver::TakeSignalEvent(TEvent& event) {
@@ -419,7 +473,7 @@ bool TTerminalDriver::ReadInput() {
   char buf[4096];
   ssize_t n = read(inFd_, buf, sizeof buf);
   if (n > 0) {
-    decoder_.Feed(buf, static_cast<size_t>(n), MonotonicMs());
+    decoder_.Feed(buf, static_cast<size_t>(n), RawMonotonicMs());
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -429,11 +483,11 @@ bool TTerminalDriver::ReadInput() {
 
 bool TTerminalDriver::GetEvent(TEvent& event, int timeoutMs) {
   if (!open_) return false;
-  const int64_t end = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
+  const int64_t end = timeoutMs < 0 ? -1 : RawMonotonicMs() + timeoutMs;
   bool polled = false;
   for (;;) {
     // Input already decoded comes first, in the order it was typed.
-    int64_t now = MonotonicMs();
+    int64_t now = RawMonotonicMs();
     decoder_.Tick(now);
     if (decoder_.Next(event)) return true;
     if (TakeSignalEvent(event)) return true;
@@ -472,6 +526,36 @@ TTimeOfDay TTerminalDriver::GetTime() {
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+int64_t TTerminalDriver::GetMonotonicMs() {
+  return gRunTime.Now(RawMonotonicMs());
+}
+
+bool TTerminalDriver::StopWouldBeDiscarded(const TJobPlace& place) {
+  // A session leader's group has no member whose parent is in the session outside it; nor has
+  // a group whose process was handed to init or another session when its parent ended.
+  if (place.Pid == place.Session || place.ParentSession != place.Session) return true;
+  // A parent in another group of the session, a shell with job control, can continue it.
+  if (place.ParentGroup != place.Group) return false;
+  // Started without job control by the session's first process, e.g. a script run by the
+  // terminal itself.
+  return place.Group == place.Session;
+}
+
+int64_t TStoppableClock::Now(int64_t rawMs) const {
+  int64_t start = stopStart_.load(std::memory_order_relaxed);
+  if (start >= 0 && start < rawMs) rawMs = start;
+  return rawMs - stopped_.load(std::memory_order_relaxed);
+}
+
+void TStoppableClock::Stopping(int64_t rawMs) {
+  stopStart_.store(rawMs, std::memory_order_relaxed);
+}
+
+void TStoppableClock::Continued(int64_t rawMs) {
+  int64_t start = stopStart_.exchange(-1, std::memory_order_relaxed);
+  if (start >= 0 && rawMs > start) stopped_.fetch_add(rawMs - start, std::memory_order_relaxed);
 }
 
 uint32_t TTerminalDriver::GetRandomSeed() {

@@ -9,7 +9,14 @@
 // or fails (the terminal hung up), the driver does the same as for SIGHUP. Ctrl+Z gives the
 // terminal back and stops the process; once continued, the driver takes the terminal over again
 // and the next GetEvent returns evResize so that the program draws everything anew.
-// SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP stay ignored when they were ignored before Open.
+// When no shell could continue the process (its process group is orphaned, as when the game is
+// the first process of its terminal), Ctrl+Z does nothing at all. The monotonic clock leaves out
+// the time the process spent stopped. SIGINT, SIGHUP, SIGTERM, SIGQUIT and SIGTSTP stay ignored
+// when they were ignored before Open.
+//
+// No write to the terminal waits for ever: a terminal that reads nothing for a second costs a
+// frame (the next one repaints everything) or, on the way out, the sequences that restore its
+// modes, but never keeps the program from ending.
 //
 // Only one driver in a process can have a terminal open at a time; the signal handlers act on
 // that one. Open installs the handlers and Close puts the previous ones back.
@@ -23,11 +30,40 @@
 //   driver.Close();  // or let the destructor do it
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "ui/driver.h"
 #include "ui/input_decoder.h"
 #include "ui/terminal_output.h"
+
+// A monotonic clock with the time the process spent stopped taken out. It is given readings of a
+// monotonic clock that runs on while the process is stopped. Async-signal-safe: the stop is
+// noted from a signal handler.
+class TStoppableClock {
+ public:
+  int64_t Now(int64_t rawMs) const;
+  // The process is about to stop.
+  void Stopping(int64_t rawMs);
+  // The process runs again; without a Stopping before, nothing happened.
+  void Continued(int64_t rawMs);
+
+ private:
+  std::atomic<int64_t> stopped_{0};
+  std::atomic<int64_t> stopStart_{-1};
+};
+
+// Where a process stands among the jobs of its session.
+struct TJobPlace {
+  pid_t Pid = 0;
+  pid_t Session = 0;
+  pid_t Group = 0;
+  pid_t ParentSession = 0;  // -1 when unknown
+  pid_t ParentGroup = 0;    // -1 when unknown
+};
 
 class TTerminalDriver : public TDriver {
  public:
@@ -68,7 +104,14 @@ class TTerminalDriver : public TDriver {
   // Returns false at once while the driver is not open.
   bool GetEvent(TEvent& event, int timeoutMs) override;
   TTimeOfDay GetTime() override;
+  // CLOCK_MONOTONIC without the time spent stopped by Ctrl+Z.
+  int64_t GetMonotonicMs() override;
   uint32_t GetRandomSeed() override;
+
+  // Whether a stop signal would be discarded for a process at `place` because its process group
+  // is orphaned: nothing in the session outside the group could continue it. False when that
+  // cannot be told without looking at the other members of the group.
+  static bool StopWouldBeDiscarded(const TJobPlace& place);
 
  private:
   TPoint QuerySize() const;

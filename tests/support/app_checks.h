@@ -113,8 +113,7 @@ inline std::string CheckGame() {
   TPlayClock* clock = g->Clock;
   if (!clock) return "no clock";
   if (clock->Elapsed < 0) return "elapsed " + std::to_string(clock->Elapsed);
-  if (clock->LastSample < 0 || clock->LastSample >= 86400)
-    return "last sample " + std::to_string(clock->LastSample);
+  if (clock->LastSample < 0) return "last sample " + std::to_string(clock->LastSample);
   if (g->Paused && clock->Running) return "the clock runs while paused";
   if (g->Moves == 0 && (clock->Running || clock->Elapsed != 0))
     return "no move made, but the clock is running or not at zero";
