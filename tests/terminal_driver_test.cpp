@@ -3,6 +3,7 @@
 // signals, hang-up, exit) runs in a forked child.
 #include "ui/terminal_driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -411,6 +413,10 @@ TEST_F(TerminalDriver, TimeAndSeed) {
   int got = t.Hour * 3600 + t.Minute * 60 + t.Second;
   int want = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   EXPECT_LE(std::abs(got - want) % (24 * 3600), 2);
+  // Never stopped: the monotonic clock is CLOCK_MONOTONIC.
+  int64_t mono = d.GetMonotonicMs();
+  EXPECT_LE(std::abs(mono - NowMs()), 5);
+  EXPECT_LE(mono, d.GetMonotonicMs());
   // Seeds taken a little apart differ.
   uint32_t a = d.GetRandomSeed();
   usleep(1000);
@@ -519,6 +525,184 @@ TEST_F(TerminalDriver, SuspendAndContinue) {
   status = Wait(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(SameModes(SlaveModes(), original_));
+}
+
+// A frame bigger than any terminal buffer: every cell differs from its neighbours in colour.
+TScreenBuffer HugeFrame(char32_t ch) {
+  TScreenBuffer screen(300, 120);
+  for (size_t i = 0; i < screen.Cells.size(); ++i) {
+    screen.Cells[i] = {ch, static_cast<uint8_t>(i % 2 ? 0x1E : 0x4F)};
+  }
+  return screen;
+}
+
+// A terminal that reads nothing (its master is never read) while the program writes a frame
+// into a blocking descriptor: every signal that ends the program still ends it within about a
+// second, gives the terminal modes back, and leaves the descriptor blocking as it was.
+TEST_F(TerminalDriverTest, SignalWhileTheOutputIsStuckEndsTheProgram) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    ASSERT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
+    pid_t pid = Child([](TTerminalDriver& d) {
+      TScreenBuffer frames[2] = {HugeFrame(U'a'), HugeFrame(U'b')};
+      for (int i = 0;; ++i) d.Present(frames[i % 2]);
+    });
+    // Long enough for the terminal's buffers to fill up.
+    usleep(300'000);
+    int64_t start = NowMs();
+    kill(pid, sig);
+    int status = Wait(pid);
+    int64_t took = NowMs() - start;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+        << strsignal(sig) << ": status " << status;
+    EXPECT_LT(took, 2000) << strsignal(sig);
+    EXPECT_TRUE(SameModes(SlaveModes(), original_)) << strsignal(sig);
+    EXPECT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << strsignal(sig);
+    tcflush(slave_, TCIOFLUSH);
+  }
+}
+
+// A frame the terminal stops taking costs that frame (Present returns), and the next frame
+// repaints everything once the terminal reads again, even when it shows the same.
+TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = Child([w = done[1]](TTerminalDriver& d) {
+    TScreenBuffer frame = HugeFrame(U'x');
+    int64_t start = NowMs();
+    d.Present(frame);
+    int64_t took = NowMs() - start;
+    char report = took >= 900 && took < 3000 ? 'c' : 'n';
+    if (write(w, &report, 1) != 1) _exit(4);
+    TEvent e;
+    if (!d.GetEvent(e, 10000) || e.KeyCode != 'g') _exit(2);
+    d.Present(frame);
+    if (!d.GetEvent(e, 10000) || e.KeyCode != 'q') _exit(3);
+    _exit(0);
+  });
+  close(done[1]);
+  // The master is not read until the child reports that the frame was given up.
+  pollfd p = {done[0], POLLIN, 0};
+  char report = 0;
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_EQ(read(done[0], &report, 1), 1);
+  close(done[0]);
+  EXPECT_EQ(report, 'c') << "the stuck frame did not end after about a second";
+  ReadMaster("", 300);
+  Type("g");
+  std::string repaint = ReadMaster(TTerminalOutput::kSyncEnd, 5000);
+  EXPECT_EQ(repaint.substr(0, 1), "\x18");
+  EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(std::count(repaint.begin(), repaint.end(), 'x'), 300 * 120);
+  Type("q");
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// As the first process of its terminal (tmux new-session, ssh -t) the game has no shell that
+// could continue it, and the kernel discards the stop: Ctrl+Z then leaves the terminal exactly
+// as it is, raw, without a moment in cooked mode.
+TEST_F(TerminalDriverTest, CtrlZWithoutAShellChangesNothing) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master_);
+    if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(80);
+    TTerminalDriver d(slave_, slave_);
+    if (!d.Open()) _exit(90);
+    TScreenBuffer screen(4, 2);
+    screen.At(0, 0).Ch = U'A';
+    d.Present(screen);
+    TEvent e;
+    // Neither the stop nor a repaint: the next event is the key typed after Ctrl+Z.
+    if (!d.GetEvent(e, 10000)) _exit(2);
+    if (e.What != evKeyDown || e.KeyCode != 'q') _exit(3);
+    d.Close();
+    _exit(0);
+  }
+  ReadMaster(TTerminalOutput::kSyncEnd);
+  Type("\x1a");
+  std::string after = ReadMaster("", 500);
+  EXPECT_EQ(after, "");
+  EXPECT_FALSE(SlaveModes().c_lflag & ICANON);
+  Type("q");
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(JobPlace, WhenAStopWouldBeDiscarded) {
+  struct Case {
+    const char* Name;
+    TJobPlace Place;  // pid, session, group, parent's session, parent's group
+    bool Discarded;
+  };
+  const Case cases[] = {
+      {"session leader", {100, 100, 100, 1, 1}, true},
+      {"job of an interactive shell", {200, 100, 200, 100, 100}, false},
+      {"pipeline member of a shell job", {201, 100, 200, 100, 100}, false},
+      {"started by a script the terminal runs", {300, 100, 100, 100, 100}, true},
+      {"parent ended, handed to init", {400, 100, 400, 0, 0}, true},
+      {"parent's session unknown", {400, 100, 400, -1, -1}, true},
+      {"child of another member of its group", {501, 100, 500, 100, 500}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TTerminalDriver::StopWouldBeDiscarded(c.Place), c.Discarded) << c.Name;
+  }
+}
+
+TEST(StoppableClock, LeavesOutTheTimeStopped) {
+  TStoppableClock clock;
+  EXPECT_EQ(clock.Now(5000), 5000);
+  clock.Stopping(6000);
+  // While the stop is under way the clock stands.
+  EXPECT_EQ(clock.Now(6000), 6000);
+  EXPECT_EQ(clock.Now(9000), 6000);
+  clock.Continued(11000);
+  EXPECT_EQ(clock.Now(11000), 6000);
+  EXPECT_EQ(clock.Now(11250), 6250);
+  // A second stop adds to the first.
+  clock.Stopping(12000);
+  clock.Continued(12500);
+  EXPECT_EQ(clock.Now(13000), 7500);
+  // A continue without a stop before it, or from before the stop, changes nothing.
+  clock.Continued(20000);
+  EXPECT_EQ(clock.Now(20000), 14500);
+  clock.Stopping(21000);
+  clock.Continued(20500);
+  EXPECT_EQ(clock.Now(22000), 16500);
+}
+
+// Ctrl+Z and fg: the monotonic clock leaves out the time the program was stopped and runs on
+// afterwards.
+TEST_F(TerminalDriverTest, MonotonicClockStandsWhileStopped) {
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  pid_t pid = Child([w = result[1]](TTerminalDriver& d) {
+    int64_t before = d.GetMonotonicMs();
+    TEvent e;
+    if (!d.GetEvent(e, 20000) || e.What != evResize) _exit(2);
+    int64_t continued = d.GetMonotonicMs();
+    usleep(300'000);
+    int64_t times[2] = {continued - before, d.GetMonotonicMs() - continued};
+    if (write(w, times, sizeof times) != sizeof times) _exit(4);
+    _exit(0);
+  });
+  close(result[1]);
+  int64_t start = NowMs();
+  kill(pid, SIGTSTP);
+  int status = Wait(pid, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  usleep(1'500'000);
+  kill(pid, SIGCONT);
+  int64_t times[2] = {-1, -1};
+  pollfd p = {result[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+  ASSERT_EQ(read(result[0], times, sizeof times), ssize_t(sizeof times));
+  close(result[0]);
+  EXPECT_GE(NowMs() - start, 1500);
+  EXPECT_LT(times[0], 700) << "the stop counted";
+  EXPECT_GE(times[1], 290) << "the clock stands after fg";
+  EXPECT_LT(times[1], 1000);
+  status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
