@@ -36,6 +36,15 @@ int64_t CpuMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+// Reads the `n` bytes a child writes into the pipe `fd`, waiting at most five seconds, and closes
+// `fd`.
+bool ReadReport(int fd, void* data, size_t n) {
+  pollfd p = {fd, POLLIN, 0};
+  bool ok = poll(&p, 1, 5000) == 1 && read(fd, data, n) == ssize_t(n);
+  close(fd);
+  return ok;
+}
+
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -124,11 +133,8 @@ class TerminalDriver : public ::testing::Test {
       _exit(0);
     }
     close(ready[1]);
-    pollfd p = {ready[0], POLLIN, 0};
     char c = 0;
-    EXPECT_EQ(poll(&p, 1, 5000), 1);
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
+    EXPECT_TRUE(ReadReport(ready[0], &c, 1));
     return pid;
   }
 
@@ -581,11 +587,8 @@ TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
   });
   close(done[1]);
   // The master is not read until the child reports that the frame was given up.
-  pollfd p = {done[0], POLLIN, 0};
   char report = 0;
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
-  ASSERT_EQ(read(done[0], &report, 1), 1);
-  close(done[0]);
+  ASSERT_TRUE(ReadReport(done[0], &report, 1));
   EXPECT_EQ(report, 'c') << "the stuck frame did not end after about a second";
   ReadMaster("", 300);
   Type("g");
@@ -693,10 +696,7 @@ TEST_F(TerminalDriverTest, MonotonicClockStandsWhileStopped) {
   usleep(1'500'000);
   kill(pid, SIGCONT);
   int64_t times[2] = {-1, -1};
-  pollfd p = {result[0], POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);
-  ASSERT_EQ(read(result[0], times, sizeof times), ssize_t(sizeof times));
-  close(result[0]);
+  ASSERT_TRUE(ReadReport(result[0], times, sizeof times));
   EXPECT_GE(NowMs() - start, 1500);
   EXPECT_LT(times[0], 700) << "the stop counted";
   EXPECT_GE(times[1], 290) << "the clock stands after fg";
