@@ -23,12 +23,6 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-int64_t RealtimeNs() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 TPtySession::TPtySession(int width, int height)
     : Screen(width, height), Width(width), Height(height) {}
 
@@ -78,7 +72,6 @@ long TPtySession::ReadSome(int timeoutMs) {
   }
   if (n == 0) return -1;
   ChunkMonotonicNs = MonotonicNs();
-  ChunkRealtimeNs = RealtimeNs();
   BytesRead += n;
   Screen.Feed(buf, static_cast<size_t>(n));
   return n;

@@ -13,9 +13,8 @@
 
 #include "support/screen_model.h"
 
-// Nanoseconds on CLOCK_MONOTONIC and CLOCK_REALTIME.
+// Nanoseconds on CLOCK_MONOTONIC.
 int64_t MonotonicNs();
-int64_t RealtimeNs();
 
 class TPtySession {
  public:
@@ -51,9 +50,8 @@ class TPtySession {
   int ExitStatus = -1;  // after Quit: the wait status
   struct rusage Usage = {};
   long BytesRead = 0;
-  // The monotonic and real time at which the chunk being parsed was read.
+  // The monotonic time at which the chunk being parsed was read.
   int64_t ChunkMonotonicNs = 0;
-  int64_t ChunkRealtimeNs = 0;
 
  private:
   bool Reap(int timeoutMs);

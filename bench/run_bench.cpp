@@ -92,12 +92,13 @@ void DrainPending(TPtySession& s) {
   }
 }
 
-// Waits, reading output, until the wall clock is between 60 and 800 ms past a whole second:
-// the program redraws the time 10 to 20 ms after the second begins, so a move made in this
+// Waits, reading output, until CLOCK_MONOTONIC is between 60 and 800 ms past a whole second: the
+// program, whose play clock counts the seconds of that clock, redraws the time 10 to 20 ms after
+// the second begins, so a move made in this
 // span and answered within a few milliseconds does not share its output with a time update.
 void WaitForMidSecond(TPtySession& s) {
   for (;;) {
-    int ms = static_cast<int>((RealtimeNs() / 1000000) % 1000);
+    int ms = static_cast<int>((MonotonicNs() / 1000000) % 1000);
     if (ms >= 60 && ms <= 800) return;
     int wait = ms < 60 ? 60 - ms : 1060 - ms;
     s.ReadSome(wait);
@@ -308,7 +309,7 @@ void MeasureIdle(const std::string& program) {
     std::string now = StatusTime(s.Screen);
     if (now == shown) return;
     shown = now;
-    latencies.push_back(static_cast<double>(s.ChunkRealtimeNs % 1000000000) / 1e6);
+    latencies.push_back(static_cast<double>(s.ChunkMonotonicNs % 1000000000) / 1e6);
   };
   int64_t cpuStart = s.CpuNs();
   int64_t start = MonotonicNs();
