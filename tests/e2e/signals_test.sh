@@ -17,6 +17,14 @@ launch() {
   e2e_wait_until e2e_board_shown
 }
 
+# The play time in the status line, in seconds ("mm:ss" or "h:mm:ss" before the move count).
+shown_seconds() {
+  local t
+  t="$(e2e_status_line | grep -oE '[0-9]+(:[0-9]{2}){1,2} +[0-9]+ *$' | awk '{print $1}')"
+  [[ -n "$t" ]] || return 1
+  awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }' <<<"$t"
+}
+
 # check_after WHAT: the terminal as the shell had it, read at the shell's prompt.
 check_after() {
   rm -f "$E2E_DIR/stty.after"
@@ -41,11 +49,15 @@ moved="$(e2e_move)"
 e2e_check "a move${moved:+ ($moved)}" test -n "$moved"
 e2e_check "the move is counted" e2e_status_ends_with "   1"
 desktop="$(e2e_settled_desktop)"
+played_before="$(shown_seconds)"
 e2e_send C-z
 e2e_check "Ctrl+Z: the game stops" e2e_wait_until e2e_stopped
+stopped_at=$SECONDS
 e2e_check "Ctrl+Z: the shell reports the stopped job" e2e_wait_for "Stopped"
 e2e_check "Ctrl+Z: the shell prompts again" e2e_wait_until e2e_screen_has_line 'e2e$'
 check_after "Ctrl+Z"
+# Long enough that play time counting the stop would show it.
+sleep $((stopped_at + 4 - SECONDS > 0 ? stopped_at + 4 - SECONDS : 0))
 e2e_check "Ctrl+Z: the game is still stopped" e2e_stopped
 
 e2e_send -l fg
@@ -54,6 +66,9 @@ e2e_check "fg: the game has the alternate screen again" \
   e2e_wait_until e2e_format_is '#{alternate_on}' 1
 e2e_check "fg: the same board, drawn in full" e2e_wait_until e2e_desktop_is "$desktop"
 e2e_check "fg: the same move count" e2e_status_ends_with "   1"
+played_after="$(shown_seconds)"
+e2e_check "fg: the time stopped does not count as play ($played_before s, then $played_after s)" \
+  test -n "$played_before" -a -n "$played_after" -a "${played_after:-99}" -le $((${played_before:-0} + 2))
 e2e_expect_eq "fg: mouse reporting on again" "$(e2e_format '#{mouse_any_flag}')" 1
 e2e_expect_eq "fg: cursor hidden again" "$(e2e_format '#{cursor_flag}')" 0
 # Keys reach the game again: the arrow opposite to the first move takes the tile back.
