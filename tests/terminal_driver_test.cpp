@@ -572,12 +572,13 @@ TEST_F(TerminalDriverTest, SignalWhileTheOutputIsStuckEndsTheProgram) {
 TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
   int done[2];
   ASSERT_EQ(pipe(done), 0);
-  pid_t pid = Child([w = done[1]](TTerminalDriver& d) {
+  pid_t pid = Child([w = done[1], fd = slave_](TTerminalDriver& d) {
     TScreenBuffer frame = HugeFrame(U'x');
     int64_t start = NowMs();
     d.Present(frame);
     int64_t took = NowMs() - start;
-    char report = took >= 900 && took < 3000 ? 'c' : 'n';
+    bool blocking = (fcntl(fd, F_GETFL) & O_NONBLOCK) == 0;
+    char report = !blocking ? 'b' : took >= 900 && took < 3000 ? 'c' : 'n';
     if (write(w, &report, 1) != 1) _exit(4);
     TEvent e;
     if (!d.GetEvent(e, 10000) || e.KeyCode != 'g') _exit(2);
@@ -589,6 +590,7 @@ TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
   // The master is not read until the child reports that the frame was given up.
   char report = 0;
   ASSERT_TRUE(ReadReport(done[0], &report, 1));
+  EXPECT_NE(report, 'b') << "the descriptor was left non-blocking";
   EXPECT_EQ(report, 'c') << "the stuck frame did not end after about a second";
   ReadMaster("", 300);
   Type("g");
@@ -629,6 +631,43 @@ TEST_F(TerminalDriverTest, CtrlZWithoutAShellChangesNothing) {
   Type("q");
   int status = Wait(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Ctrl+Z while a frame is stuck, then fg with the terminal still reading nothing: the frame is
+// given up all the same, although giving the terminal back made the descriptor blocking again.
+TEST_F(TerminalDriverTest, StuckFrameStillEndsAfterCtrlZAndFg) {
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = Child([w = done[1]](TTerminalDriver& d) {
+    d.Present(HugeFrame(U'x'));
+    if (write(w, "p", 1) != 1) _exit(4);
+    _exit(0);
+  });
+  close(done[1]);
+  usleep(200'000);
+  kill(pid, SIGTSTP);
+  int status = Wait(pid, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  kill(pid, SIGCONT);
+  char report = 0;
+  EXPECT_TRUE(ReadReport(done[0], &report, 1)) << "the frame blocks for good";
+  ReadMaster("", 300);
+  status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Output suspended when the driver takes the terminal over (by Ctrl+S in a moment of cooked
+// mode, or by another program) is resumed: no key could resume it in raw mode.
+TEST_F(TerminalDriverTest, SuspendedOutputIsResumed) {
+  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  TTerminalDriver d(slave_, slave_);
+  ASSERT_TRUE(d.Open());
+  std::string opened = ReadMaster("\x1b[2J", 2000);
+  EXPECT_NE(opened.find("\x1b[?1049h"), std::string::npos);
+  TScreenBuffer screen(3, 1);
+  screen.At(0, 0).Ch = U'Q';
+  d.Present(screen);
+  EXPECT_NE(ReadMaster(TTerminalOutput::kSyncEnd).find('Q'), std::string::npos);
 }
 
 TEST(JobPlace, WhenAStopWouldBeDiscarded) {
