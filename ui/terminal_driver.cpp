@@ -48,8 +48,8 @@ struct TOwnedTerminal {
   volatile sig_atomic_t Writing = 0;  // a frame is being written
   int InFd = -1;
   int OutFd = -1;
-  int OutFlags = 0;  // the output descriptor's file status flags before Open
-  int WakeFd = -1;   // write end of the driver's self-pipe
+  int OutFlags = -1;  // the output descriptor's file status flags before Open (-1: unknown)
+  int WakeFd = -1;    // write end of the driver's self-pipe
   termios Saved{};
   termios RawModes{};
   struct sigaction OldActions[kSignalCount];
@@ -111,7 +111,7 @@ void LeaveTerminal() {
   g.Raw = 0;
   WriteBounded(g.OutFd, kLeaveModes, sizeof kLeaveModes - 1, kModesMs, kModesMs);
   // A frame under way may have left the descriptor non-blocking.
-  fcntl(g.OutFd, F_SETFL, g.OutFlags);
+  if (g.OutFlags >= 0) fcntl(g.OutFd, F_SETFL, g.OutFlags);
   tcsetattr(g.InFd, TCSANOW, &g.Saved);
 }
 
@@ -122,7 +122,7 @@ void EnterTerminal() {
   // stopped: in raw mode no key restarts it.
   tcflow(g.OutFd, TCOON);
   // A frame under way when the process was stopped goes on writing without blocking.
-  if (g.Writing) fcntl(g.OutFd, F_SETFL, g.OutFlags | O_NONBLOCK);
+  if (g.Writing && g.OutFlags >= 0) fcntl(g.OutFd, F_SETFL, g.OutFlags | O_NONBLOCK);
   WriteBounded(g.OutFd, kEnterModes, sizeof kEnterModes - 1, kModesMs, kModesMs);
   g.Raw = 1;
 }
