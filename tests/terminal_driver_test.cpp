@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -119,6 +120,8 @@ class TerminalDriver : public ::testing::Test {
       // A process group of its own whose parent (the test) is in another group of the same
       // session: not orphaned, so a stop signal really stops it.
       setpgid(0, 0);
+      // A child left behind by a test that failed or timed out must not run on.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(ready[0]);
       // Only the test holds the master: closing it must hang the terminal up.
       close(master_);
@@ -610,6 +613,7 @@ TEST_F(TerminalDriverTest, CtrlZWithoutAShellChangesNothing) {
   pid_t pid = fork();
   if (pid == 0) {
     close(master_);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(80);
     TTerminalDriver d(slave_, slave_);
     if (!d.Open()) _exit(90);
