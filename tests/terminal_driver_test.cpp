@@ -225,6 +225,10 @@ TEST_F(TerminalDriver, OpenTakesOverAndCloseRestoresExactly) {
     for (const std::string& s : kLeaveSequences) {
       EXPECT_NE(closed.find(s), std::string::npos) << "missing " << s.substr(1);
     }
+    // Nothing but the sequences: no stray byte after them.
+    EXPECT_EQ(ReadMaster("", 50), "");
+    EXPECT_EQ(closed.find('\0'), std::string::npos);
+    EXPECT_EQ(opened.find('\0'), std::string::npos);
     EXPECT_TRUE(SameModes(SlaveModes(), original_));
     EXPECT_FALSE(d.IsOpen());
     // Closing again changes nothing.
