@@ -552,7 +552,7 @@ TScreenBuffer HugeFrame(char32_t ch) {
 // A terminal that reads nothing (its master is never read) while the program writes a frame
 // into a blocking descriptor: every signal that ends the program still ends it within about a
 // second, gives the terminal modes back, and leaves the descriptor blocking as it was.
-TEST_F(TerminalDriverTest, SignalWhileTheOutputIsStuckEndsTheProgram) {
+TEST_F(TerminalDriver, SignalWhileTheOutputIsStuckEndsTheProgram) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     ASSERT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
     pid_t pid = Child([](TTerminalDriver& d) {
@@ -576,7 +576,7 @@ TEST_F(TerminalDriverTest, SignalWhileTheOutputIsStuckEndsTheProgram) {
 
 // A frame the terminal stops taking costs that frame (Present returns), and the next frame
 // repaints everything once the terminal reads again, even when it shows the same.
-TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
+TEST_F(TerminalDriver, FrameCutShortIsRepaintedInFull) {
   int done[2];
   ASSERT_EQ(pipe(done), 0);
   pid_t pid = Child([w = done[1], fd = slave_](TTerminalDriver& d) {
@@ -613,7 +613,7 @@ TEST_F(TerminalDriverTest, FrameCutShortIsRepaintedInFull) {
 // As the first process of its terminal (tmux new-session, ssh -t) the game has no shell that
 // could continue it, and the kernel discards the stop: Ctrl+Z then leaves the terminal exactly
 // as it is, raw, without a moment in cooked mode.
-TEST_F(TerminalDriverTest, CtrlZWithoutAShellChangesNothing) {
+TEST_F(TerminalDriver, CtrlZWithoutAShellChangesNothing) {
   pid_t pid = fork();
   if (pid == 0) {
     close(master_);
@@ -643,7 +643,7 @@ TEST_F(TerminalDriverTest, CtrlZWithoutAShellChangesNothing) {
 
 // Ctrl+Z while a frame is stuck, then fg with the terminal still reading nothing: the frame is
 // given up all the same, although giving the terminal back made the descriptor blocking again.
-TEST_F(TerminalDriverTest, StuckFrameStillEndsAfterCtrlZAndFg) {
+TEST_F(TerminalDriver, StuckFrameStillEndsAfterCtrlZAndFg) {
   int done[2];
   ASSERT_EQ(pipe(done), 0);
   pid_t pid = Child([w = done[1]](TTerminalDriver& d) {
@@ -666,7 +666,7 @@ TEST_F(TerminalDriverTest, StuckFrameStillEndsAfterCtrlZAndFg) {
 
 // Output suspended when the driver takes the terminal over (by Ctrl+S in a moment of cooked
 // mode, or by another program) is resumed: no key could resume it in raw mode.
-TEST_F(TerminalDriverTest, SuspendedOutputIsResumed) {
+TEST_F(TerminalDriver, SuspendedOutputIsResumed) {
   ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
   TTerminalDriver d(slave_, slave_);
   ASSERT_TRUE(d.Open());
@@ -722,7 +722,7 @@ TEST(StoppableClock, LeavesOutTheTimeStopped) {
 
 // Ctrl+Z and fg: the monotonic clock leaves out the time the program was stopped and runs on
 // afterwards.
-TEST_F(TerminalDriverTest, MonotonicClockStandsWhileStopped) {
+TEST_F(TerminalDriver, MonotonicClockStandsWhileStopped) {
   int result[2];
   ASSERT_EQ(pipe(result), 0);
   pid_t pid = Child([w = result[1]](TTerminalDriver& d) {
