@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ui/button.h"
 #include "ui/desktop.h"
@@ -20,12 +21,7 @@ constexpr int kMinButtonWidth = 2;
 
 constexpr std::string_view kTitles[4] = {"Waarschuwing", "Fout", "Informatie", "Bevestig"};
 
-struct TButtonEntry {
-  std::string_view Label;
-  uint16_t Command;
-};
-
-constexpr TButtonEntry kButtons[4] = {
+constexpr TMessageButton kButtons[4] = {
     {"~J~a", cmYes}, {"~N~ee", cmNo}, {"O~K~", cmOK}, {"Annuleren", cmCancel}};
 
 TGroup* ExecutingGroup(uint16_t options) {
@@ -33,19 +29,38 @@ TGroup* ExecutingGroup(uint16_t options) {
   return Desktop;
 }
 
+// The buttons the option bits choose, in the table's order.
+std::vector<TMessageButton> ButtonsOf(uint16_t options) {
+  std::vector<TMessageButton> buttons;
+  for (int i = 0; i < 4; ++i) {
+    if (options & (mfYesButton << i)) buttons.push_back(kButtons[i]);
+  }
+  return buttons;
+}
+
 }  // namespace
 
 uint16_t MessageBox(std::string_view msg, const TFormatParams* params, uint16_t options) {
+  return MessageBox(msg, params, options, ButtonsOf(options));
+}
+
+uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParams* params,
+                        uint16_t options) {
+  return MessageBoxRect(r, msg, params, options, ButtonsOf(options));
+}
+
+uint16_t MessageBox(std::string_view msg, const TFormatParams* params, uint16_t options,
+                    std::span<const TMessageButton> buttons) {
   TGroup* group = ExecutingGroup(options);
   if (!group) return cmCancel;
   TRect r(0, 0, kBoxWidth, kBoxHeight);
   // Integer division truncates toward zero: in a 40-column group the box starts at -2.
   r.Move((group->Size.X - kBoxWidth) / 2, (group->Size.Y - kBoxHeight) / 2);
-  return MessageBoxRect(r, msg, params, options);
+  return MessageBoxRect(r, msg, params, options, buttons);
 }
 
 uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParams* params,
-                        uint16_t options) {
+                        uint16_t options, std::span<const TMessageButton> buttons) {
   TGroup* group = ExecutingGroup(options);
   if (!group) return cmCancel;
   // Owned here until the end, so that nothing leaks if an allocation fails on the way.
@@ -54,14 +69,8 @@ uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParam
   const int row = dialog->Size.Y - 3;
   dialog->Insert(new TStaticText(TRect(3, 2, width - 2, row), FormatStr(msg, params)));
 
-  int count = 0;
-  int sum = -2;
-  for (int i = 0; i < 4; ++i) {
-    if (options & (mfYesButton << i)) {
-      ++count;
-      sum += kButtonWidth + 1;
-    }
-  }
+  const int count = static_cast<int>(buttons.size());
+  const int sum = -2 + count * (kButtonWidth + 1);
   // The row starts at half the spare width, the difference taken as an unsigned 16-bit
   // value. That only holds while the row fits; a wider row (four buttons in 45 columns)
   // would start far off to the right, so its buttons are narrowed to fit inside the frame.
@@ -72,10 +81,9 @@ uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParam
     buttonWidth = std::max(kMinButtonWidth, (inside - (count - 1)) / count);
     x = 1 + (inside - (count * (buttonWidth + 1) - 1)) / 2;
   }
-  for (int i = 0; i < 4; ++i) {
-    if (!(options & (mfYesButton << i))) continue;
-    auto* button = new TButton(TRect(0, 0, buttonWidth, kButtonHeight), kButtons[i].Label,
-                               kButtons[i].Command, bfNormal);
+  for (const TMessageButton& entry : buttons) {
+    auto* button =
+        new TButton(TRect(0, 0, buttonWidth, kButtonHeight), entry.Label, entry.Command, bfNormal);
     dialog->Insert(button);
     button->MoveTo(x, row);
     x += button->Size.X + 1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "ui/format_str.h"
@@ -39,3 +40,17 @@ uint16_t MessageBox(std::string_view msg, const TFormatParams* params, uint16_t 
 // no group to run the box in.
 uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParams* params,
                         uint16_t options);
+
+// A button of a box with buttons of its caller's choosing. A command that is to end the box
+// is one a dialog ends on: cmYes, cmNo, cmOK or cmCancel.
+struct TMessageButton {
+  std::string_view Label;
+  uint16_t Command;
+};
+
+// As MessageBox and MessageBoxRect, with `buttons` in their order instead of the button bits
+// of `options` (which are ignored), placed by the same rules.
+uint16_t MessageBox(std::string_view msg, const TFormatParams* params, uint16_t options,
+                    std::span<const TMessageButton> buttons);
+uint16_t MessageBoxRect(const TRect& r, std::string_view msg, const TFormatParams* params,
+                        uint16_t options, std::span<const TMessageButton> buttons);

@@ -1,0 +1,73 @@
+// Finds solutions for a board: shortest ones on 3x3 and 4x4 (IDA* on additive pattern
+// databases), a good one fast on 5x5 (the top row and the left column placed by exact
+// sub-goal tables, then the remaining 4x4 solved optimally). No views, no threads of its own:
+// the caller runs it where it likes and may cancel it from another thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/puzzle.h"
+
+struct TSolveResult {
+  // False for a board that cannot be ordered by moves; then there are no moves.
+  bool Solvable = true;
+  // Whether the moves are known to be a shortest solution.
+  bool Optimal = false;
+  // Whether the search was stopped before it finished; then there are no moves.
+  bool Cancelled = false;
+  std::vector<TMove> Moves;
+  // The nodes the searches expanded.
+  uint64_t Nodes = 0;
+};
+
+// What a caller on another thread may do to a running job: stop it, and watch its progress in
+// thousandths (only the building of tables reports any).
+struct TSolverControl {
+  const std::atomic<bool>* Cancel = nullptr;
+  std::atomic<int>* Progress = nullptr;
+};
+
+class TSolverTables;
+
+class TSolver {
+ public:
+  // Tables are kept as files in `cacheDir` when it is not empty; nothing is built yet.
+  explicit TSolver(std::string cacheDir = {});
+  ~TSolver();
+  TSolver(const TSolver&) = delete;
+  TSolver& operator=(const TSolver&) = delete;
+
+  // Loads or builds what boards of size n need, once; false when it was cancelled.
+  bool Prepare(int16_t n, const TSolverControl& control = {});
+  bool IsPrepared(int16_t n) const;
+  // Prepares as needed, then solves. A board that cannot be solved is told at once.
+  TSolveResult Solve(const TPuzzle& puzzle, const TSolverControl& control = {});
+  // An admissible estimate of the board's distance from the ordered one (builds its tables on
+  // first use); -1 for a board that cannot be solved or when cancelled.
+  int LowerBound(const TPuzzle& puzzle, const TSolverControl& control = {});
+  // The bytes the loaded tables take.
+  size_t TableBytes() const;
+
+ private:
+  std::string CacheDir;
+  std::unique_ptr<TSolverTables> Tables;
+};
+
+// The letter of a move as the arrow key that makes it: L, R, U or D.
+char MoveLetter(TMove move);
+// The letters of `moves`, or "-" when there are none.
+std::string MovesText(const std::vector<TMove>& moves);
+
+// The cache file format of one pattern database, exposed for the tests that damage it.
+namespace pdb_cache {
+// The file name in the cache folder for the pattern `tiles` of an n x n board.
+std::string FileName(int16_t n, const std::vector<int>& tiles);
+inline constexpr uint32_t kVersion = 1;
+// The file starts with 8 bytes of magic, then the version as 4 bytes, least significant first,
+// and ends with this checksum (8 bytes, least significant first) of all bytes before it.
+uint64_t Checksum(const std::string& bytes, size_t count);
+}  // namespace pdb_cache

@@ -1,0 +1,270 @@
+// The solver: shortest solutions against breadth-first distances, moves that really solve,
+// boards that cannot be solved, admissible bounds, cancelling, and the table cache.
+#include "game/solver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "game/state_file.h"
+
+namespace {
+
+using TCells = std::vector<int16_t>;
+
+TPuzzle Make(const TCells& cells) {
+  int16_t n = cells.size() == 9 ? 3 : cells.size() == 16 ? 4 : 5;
+  TPuzzle p(n);
+  EXPECT_TRUE(p.Assign(cells.data(), static_cast<int>(cells.size())));
+  return p;
+}
+
+TCells CellsOf(const TPuzzle& p) {
+  TCells c;
+  for (int k = 1; k <= p.CellCount(); ++k) c.push_back(p.AtCell(k));
+  return c;
+}
+
+std::string Key(const TPuzzle& p) {
+  std::string k;
+  for (int i = 1; i <= p.CellCount(); ++i) k.push_back(static_cast<char>(p.AtCell(i)));
+  return k;
+}
+
+// Every board within `depth` moves of the ordered n x n board, with its distance.
+std::unordered_map<std::string, int> Distances(int16_t n, int depth) {
+  std::unordered_map<std::string, int> dist;
+  std::vector<TPuzzle> layer{TPuzzle(n)};
+  dist[Key(layer[0])] = 0;
+  for (int d = 1; d <= depth && !layer.empty(); ++d) {
+    std::vector<TPuzzle> next;
+    for (const TPuzzle& p : layer) {
+      for (int m = 0; m < 4; ++m) {
+        TPuzzle q = p;
+        if (!q.Slide(static_cast<TMove>(m))) continue;
+        if (dist.emplace(Key(q), d).second) next.push_back(q);
+      }
+    }
+    layer.swap(next);
+  }
+  return dist;
+}
+
+bool Solves(TPuzzle p, const std::vector<TMove>& moves) {
+  for (TMove m : moves) {
+    if (!p.Slide(m)) return false;
+  }
+  return p.IsSolved();
+}
+
+TPuzzle RandomSolvable(int16_t n, std::mt19937& rng) {
+  for (;;) {
+    int16_t values[kMaxBoardSize * kMaxBoardSize + 1];
+    RandomPermutation(
+        n, [&](int m) { return static_cast<int>(rng() % m); }, values);
+    TPuzzle p(n);
+    p.Assign(values + 1, n * n);
+    if (p.IsSolvable()) return p;
+  }
+}
+
+TEST(Solver, EveryThreeByThreeBoardGetsItsBreadthFirstDistance) {
+  // The whole space of 181,440 boards.
+  auto dist = Distances(3, 40);
+  ASSERT_EQ(dist.size(), 181440u);
+  TSolver solver;
+  std::map<int, int> lengths;
+  for (const auto& [key, d] : dist) {
+    TCells cells(key.begin(), key.end());
+    TPuzzle p = Make(cells);
+    TSolveResult r = solver.Solve(p);
+    ASSERT_TRUE(r.Solvable);
+    ASSERT_TRUE(r.Optimal);
+    ASSERT_EQ(static_cast<int>(r.Moves.size()), d) << MovesText(r.Moves);
+    ASSERT_TRUE(Solves(p, r.Moves));
+    ++lengths[d];
+  }
+  EXPECT_EQ(lengths.rbegin()->first, 31);  // the hardest 3x3 boards
+}
+
+TEST(Solver, BoundsNeverExceedKnownDistancesAndShortBoardsAreSolvedOptimally) {
+  TSolver solver;
+  for (int16_t n : {4, 5}) {
+    auto dist = Distances(n, 11);
+    int checked = 0;
+    for (const auto& [key, d] : dist) {
+      TPuzzle p = Make(TCells(key.begin(), key.end()));
+      int bound = solver.LowerBound(p);
+      ASSERT_GE(bound, 0);
+      ASSERT_LE(bound, d) << "n=" << n;
+      // A sample of them solved in full: on 4x4 exactly the distance.
+      if (checked++ % 97 != 0) continue;
+      TSolveResult r = solver.Solve(p);
+      ASSERT_TRUE(Solves(p, r.Moves));
+      if (n == 4) {
+        EXPECT_TRUE(r.Optimal);
+        EXPECT_EQ(static_cast<int>(r.Moves.size()), d);
+      } else {
+        EXPECT_GE(static_cast<int>(r.Moves.size()), d);
+      }
+    }
+  }
+}
+
+TEST(Solver, RandomBoardsOfEverySizeAreSolved) {
+  std::mt19937 rng(7);
+  TSolver solver;
+  for (int16_t n : {3, 4, 5}) {
+    for (int i = 0; i < 2; ++i) {
+      TPuzzle p = RandomSolvable(n, rng);
+      TSolveResult r = solver.Solve(p);
+      ASSERT_TRUE(r.Solvable);
+      EXPECT_FALSE(r.Cancelled);
+      EXPECT_TRUE(Solves(p, r.Moves)) << "n=" << n << " " << MovesText(r.Moves);
+      EXPECT_GE(static_cast<int>(r.Moves.size()), solver.LowerBound(p));
+      EXPECT_EQ(r.Optimal, n < 5 || static_cast<int>(r.Moves.size()) == solver.LowerBound(p));
+      EXPECT_GT(r.Nodes, 0u);
+    }
+  }
+}
+
+TEST(Solver, UnsolvableBoardsAreToldBeforeAnySearch) {
+  TSolver solver;
+  for (int16_t n : {3, 4, 5}) {
+    TPuzzle ordered(n);
+    TCells cells = CellsOf(ordered);
+    std::swap(cells[0], cells[1]);  // two tiles swapped: the other parity
+    TPuzzle p = Make(cells);
+    TSolveResult r = solver.Solve(p);
+    EXPECT_FALSE(r.Solvable) << n;
+    EXPECT_TRUE(r.Moves.empty());
+    EXPECT_EQ(r.Nodes, 0u);
+    EXPECT_EQ(solver.LowerBound(p), -1);
+  }
+  EXPECT_EQ(solver.TableBytes(), 0u);
+  EXPECT_FALSE(solver.IsPrepared(4));
+}
+
+TEST(Solver, TheOrderedBoardNeedsNoMoves) {
+  TSolver solver;
+  TSolveResult r = solver.Solve(TPuzzle(4));
+  EXPECT_TRUE(r.Solvable);
+  EXPECT_TRUE(r.Optimal);
+  EXPECT_TRUE(r.Moves.empty());
+  EXPECT_EQ(MovesText(r.Moves), "-");
+}
+
+TEST(Solver, MoveLettersAreTheArrowKeys) {
+  // The hole at (2, 2) of a 3x3 board: L moves the tile right of it left into it.
+  TPuzzle p = Make({1, 2, 3, 4, 0, 5, 7, 8, 6});
+  TSolver solver;
+  TSolveResult r = solver.Solve(p);
+  EXPECT_EQ(MovesText(r.Moves), "LU");
+  EXPECT_EQ(MoveLetter(mvRight), 'R');
+  EXPECT_EQ(MoveLetter(mvDown), 'D');
+}
+
+TEST(Solver, ACancelledJobStopsAndLeavesNothingHalfBuilt) {
+  std::atomic<bool> cancel{true};
+  std::atomic<int> progress{-1};
+  TSolver solver;
+  std::mt19937 rng(3);
+  TPuzzle p = RandomSolvable(4, rng);
+  TSolveResult r = solver.Solve(p, {&cancel, &progress});
+  EXPECT_TRUE(r.Cancelled);
+  EXPECT_TRUE(r.Moves.empty());
+  EXPECT_FALSE(solver.IsPrepared(4));
+  EXPECT_GE(progress.load(), 0);
+  // Once prepared, a search cancelled before it starts stops at once too.
+  ASSERT_TRUE(solver.Prepare(4));
+  r = solver.Solve(p, {&cancel, nullptr});
+  EXPECT_TRUE(r.Cancelled);
+  cancel = false;
+  r = solver.Solve(p, {&cancel, nullptr});
+  EXPECT_FALSE(r.Cancelled);
+  EXPECT_TRUE(Solves(p, r.Moves));
+}
+
+class SolverCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/getorde-solver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Dir = pattern;
+    Path = Dir + "/" + pdb_cache::FileName(3, {1, 2, 3, 4, 5, 6, 7, 8});
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  std::string Read() {
+    std::string error;
+    return ReadSmallFile(Path, 1 << 20, &error).value_or("");
+  }
+  void Write(const std::string& bytes) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // The bound a new solver with this cache gives the board two moves from the ordered one.
+  int FreshBound() {
+    TSolver solver(Dir);
+    return solver.LowerBound(Make({1, 2, 3, 4, 5, 6, 7, 0, 8}));
+  }
+  static std::string Resealed(std::string bytes) {
+    uint64_t sum = pdb_cache::Checksum(bytes, bytes.size() - 8);
+    for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<char>(sum >> (8 * i));
+    return bytes;
+  }
+
+  std::string Dir, Path;
+};
+
+TEST_F(SolverCache, IsWrittenOnceAndUsedWhenGood) {
+  EXPECT_EQ(FreshBound(), 1);
+  std::string good = Read();
+  ASSERT_GT(good.size(), 362880u);
+  // A good file is trusted: a table altered and sealed again shows in the bound.
+  std::string altered = good;
+  size_t at = altered.size() - 8 - 362880;
+  for (size_t i = at; i < altered.size() - 8; ++i) altered[i] = 0;
+  Write(Resealed(altered));
+  EXPECT_EQ(FreshBound(), 0);
+}
+
+TEST_F(SolverCache, ABadFileIsRebuiltNeverTrusted) {
+  EXPECT_EQ(FreshBound(), 1);
+  const std::string good = Read();
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x01;
+  std::string otherVersion = good;
+  otherVersion[8] = static_cast<char>(pdb_cache::kVersion + 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"truncated", good.substr(0, good.size() / 3)},
+               {"short by one byte", good.substr(0, good.size() - 1)},
+               {"one bit flipped", flipped},
+               {"another version", Resealed(otherVersion)},
+               {"empty", ""},
+               {"longer", good + "x"}};
+  for (const Case& c : cases) {
+    Write(c.bytes);
+    EXPECT_EQ(FreshBound(), 1) << c.what;
+    EXPECT_EQ(Read(), good) << c.what;
+  }
+}
+
+TEST_F(SolverCache, AFolderThatCannotBeWrittenOnlyCostsTheRebuild) {
+  // The cache folder would lie below a regular file.
+  std::ofstream(Dir + "/file") << "x";
+  TSolver solver(Dir + "/file/getorde");
+  TSolveResult r = solver.Solve(Make({1, 2, 3, 4, 5, 6, 0, 7, 8}));
+  EXPECT_EQ(MovesText(r.Moves), "LL");
+}
+
+}  // namespace
