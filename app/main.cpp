@@ -5,13 +5,14 @@
 
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
+#include "app/solve_command.h"
 #include "ui/system.h"
 #include "ui/terminal_driver.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Gebruik: getorde [--help | --version | --scores]\n"
+    "Gebruik: getorde [--help | --version | --scores | --solve [--stats]]\n"
     "\n"
     "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege\n"
     "vak rechtsonder. Klik een getal naast het lege vak aan of gebruik de\n"
@@ -23,13 +24,18 @@ constexpr char kUsage[] =
     "  --help     deze tekst\n"
     "  --version  de versie\n"
     "  --scores   de beste tijden per bordgrootte, uit\n"
-    "             $XDG_DATA_HOME/getorde/scores (~/.local/share/getorde/scores)\n";
+    "             $XDG_DATA_HOME/getorde/scores (~/.local/share/getorde/scores)\n"
+    "  --solve    lost borden van de standaardinvoer op, een per regel: de getallen\n"
+    "             rij voor rij, 0 voor het lege vak; antwoord per regel: het aantal\n"
+    "             zetten en de zetten als L R U D (de pijltoets), of 'unsolvable'\n"
+    "  --stats    bij --solve: ook of het optimaal is, de knopen en de milliseconden\n";
 
 constexpr char kVersion[] = "GETORDE v1.3\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = 0; RunSolveCommandLine(argc, argv, &status)) return status;
   if (argc > 1) {
     // One option at most; anything else is named in the error.
     const char* bad = argc > 2 ? argv[2] : nullptr;

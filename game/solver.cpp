@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -660,6 +661,13 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     for (TMove& m : plan.Moves) m = kTransposedMove[m];
   }
   result.Moves = std::move(plan.Moves);
+  // Known to be shortest when it is no longer than the tiles' distances from home.
+  int manhattan = 0;
+  for (int c = 0; c < t.G5.Cells; ++c) {
+    if (cells[c] == 0) continue;
+    manhattan += std::abs(c / 5 - (cells[c] - 1) / 5) + std::abs(c % 5 - (cells[c] - 1) % 5);
+  }
+  result.Optimal = static_cast<int>(result.Moves.size()) == manhattan;
   return result;
 }
 
