@@ -60,6 +60,16 @@ void TPuzzleApp::Idle() {
   }
   if (GameWindow && GameWindow->Clock->IsRunning() && GameWindow->Clock->Update())
     GameWindow->UpdateStatus();
+  if (GameWindow) GameWindow->Assist->Poll();
+}
+
+int TPuzzleApp::IdleWaitLimit() {
+  return GameWindow ? GameWindow->Assist->WaitLimit() : -1;
+}
+
+void TPuzzleApp::GetEvent(TEvent& event) {
+  TApplication::GetEvent(event);
+  if (GameWindow) GameWindow->Assist->Interrupt(event);
 }
 
 void TPuzzleApp::InitMenuBar() {

@@ -16,6 +16,10 @@ class TPuzzleApp : public TApplication {
   void HandleEvent(TEvent& event) override;
   // Advances a running play clock and refreshes the status text when its second changed.
   void Idle() override;
+  // Shorter waits while the computer's help has work in progress.
+  int IdleWaitLimit() override;
+  // A key or a click ends Oplossen.
+  void GetEvent(TEvent& event) override;
   void InitMenuBar() override;
   void InitStatusLine() override;
 

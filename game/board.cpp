@@ -38,6 +38,8 @@ namespace {
 
 // Like the button palette, but default, focused and disabled tiles look like normal ones.
 constexpr std::string_view kTilePalette{"\x0A\x0A\x0A\x0A\x0E\x0E\x0E\x0F", 8};
+// Black on cyan instead of green, with the same shadow.
+constexpr std::string_view kMarkedTilePalette{"\x10\x10\x10\x10\x11\x11\x11\x0F", 8};
 
 }  // namespace
 
@@ -48,7 +50,7 @@ TTile::TTile(const TRect& bounds, int16_t row, int16_t column, int16_t value)
 }
 
 TPalette TTile::GetPalette() const {
-  return kTilePalette;
+  return Marked ? kMarkedTilePalette : kTilePalette;
 }
 
 bool TTile::SetValue(int16_t value) {

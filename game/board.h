@@ -52,6 +52,8 @@ class TTile : public TButton {
   int16_t Row;
   int16_t Col;
   int16_t Value = 0;
+  // Drawn in other colours for a moment after the computer moved it.
+  bool Marked = false;
 };
 
 // Where a board of n x n tiles goes in an offered rectangle, and how big its tiles are. Each

@@ -8,6 +8,7 @@
 #include "dialogs/settings_dialog.h"
 #include "game/commands.h"
 #include "game/scores.h"
+#include "game/state_file.h"
 #include "ui/program.h"
 #include "ui/system.h"
 #include "ui/text.h"
@@ -29,10 +30,13 @@ TGameWindow::TGameWindow(const TRect& bounds) : TDialog(bounds, "") {
   MustSolve = ShowMoves = ShowTime = true;
   Shuffling = Paused = false;
   Clock = new TPlayClock;
+  Assist = new TSolverAssist(*this, StateDir(TXdgKind::Cache));
   NewBoard();
 }
 
 TGameWindow::~TGameWindow() {
+  delete Assist;
+  Assist = nullptr;
   DisposeBoard();
   delete Clock;
   Clock = nullptr;
@@ -51,6 +55,7 @@ TRect TGameWindow::Interior() const {
 }
 
 void TGameWindow::NewBoard() {
+  Assist->Cancel();
   Moves = 0;
   History.clear();
   Assisted = false;
@@ -76,6 +81,7 @@ void TGameWindow::NewGame() {
 }
 
 void TGameWindow::Restart() {
+  Assist->Cancel();
   Board->RestoreStart();
   Moves = 0;
   History.clear();
@@ -116,6 +122,15 @@ void TGameWindow::HandleEvent(TEvent& event) {
         break;
       case cmUndo:
         Undo();
+        break;
+      case cmTip:
+        Assist->Tip();
+        break;
+      case cmSolve:
+        Assist->Solve();
+        break;
+      case cmAssistStep:
+        Assist->Step();
         break;
       default: {
         int16_t row = CommandRow(event.Command), col = CommandCol(event.Command);
@@ -186,6 +201,10 @@ void TGameWindow::CountMove() {
 
 void TGameWindow::UpdateStatus() {
   std::string text;
+  if (Assist && Assist->Thinking()) {
+    if (ShowInfoText) ShowInfoText(Assist->InfoText());
+    return;
+  }
   if (ShowTime) text = Clock->FormatTime();
   if (ShowMoves) {
     std::string moves = IntToStr(Moves, 3).substr(0, 3);

@@ -9,6 +9,7 @@
 
 #include "game/board.h"
 #include "game/play_clock.h"
+#include "game/solver_assist.h"
 #include "ui/window.h"
 
 class TScoreBook;
@@ -53,6 +54,8 @@ class TGameWindow : public TDialog {
   void UpdateStatus();
   // The solved prompt, after it the news of a record; then a new game or the same start again.
   void PuzzleSolved();
+  // After a move: the solved prompt when the board is solved.
+  void CheckSolved();
   // Stops the clock and hides the board until the pause box is closed.
   void Pause();
   // The settings dialog; applies what the player changed.
@@ -76,6 +79,8 @@ class TGameWindow : public TDialog {
   TScoreBook* Scores = nullptr;
   // Where the info text goes; the application binds it to its status line.
   std::function<void(std::string_view)> ShowInfoText;
+  // Tip and Oplossen.
+  TSolverAssist* Assist = nullptr;
 
  private:
   // The space the board is laid out in: the window less 14 columns left and right and one
@@ -83,6 +88,4 @@ class TGameWindow : public TDialog {
   TRect BoardSpace() const;
   // Inside the frame: where the board must stay when the space is too small for the rule.
   TRect Interior() const;
-  // After a move: the solved prompt when the board is solved.
-  void CheckSolved();
 };

@@ -262,6 +262,7 @@ struct THeuristic {
       std::string path =
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
       if (!path.empty() && LoadCached(path, db)) continue;
+      ReportProgress(control, 1000 * p / count);
       if (!db.Build(g, control, 1000 * p / count, 1000 / count)) {
         for (TPatternDb& other : Patterns) other.Table.clear();
         return false;
@@ -536,7 +537,6 @@ TSolver::~TSolver() = default;
 
 bool TSolver::Prepare(int16_t n, const TSolverControl& control) {
   if (!Tables) Tables = std::make_unique<TSolverTables>();
-  ReportProgress(control, 0);
   switch (n) {
     case 3:
       return Tables->Exact3.Prepare(CacheDir, control);
@@ -613,6 +613,7 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     result.Cancelled = true;
     return result;
   }
+  ReportProgress(control, -1);
   TSolverTables& t = *Tables;
   if (n == 3 || n == 4) {
     TSearch search(n == 3 ? t.Exact3 : t.Pdb4, n == 3 ? t.G3 : t.G4, control);

@@ -25,7 +25,7 @@ struct TSolveResult {
 };
 
 // What a caller on another thread may do to a running job: stop it, and watch its progress in
-// thousandths (only the building of tables reports any).
+// thousandths while tables are built (-1 once the search proper runs).
 struct TSolverControl {
   const std::atomic<bool>* Cancel = nullptr;
   std::atomic<int>* Progress = nullptr;

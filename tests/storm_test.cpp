@@ -449,6 +449,12 @@ class TStorm {
       NewProgram(size.X, size.Y);
       return;
     }
+    // The computer's searches run in real time: each gets a moment and is then stopped, so
+    // that what the screen shows follows from the steps alone.
+    S->OnProgram([this] {
+      TSolverAssist* assist = S->Game()->Assist;
+      if (!assist->WaitForSearch(20)) assist->Cancel();
+    });
     TPoint size = ScreenSize();
     ++TopSeen[static_cast<int>(TopKind())];
     ++SizeSeen[S->Game()->BoardSize];

@@ -62,6 +62,9 @@ void TProgram::InitDesktop() {
 void TProgram::InitMenuBar() {}
 void TProgram::InitStatusLine() {}
 void TProgram::Idle() {}
+int TProgram::IdleWaitLimit() {
+  return -1;
+}
 void TProgram::OutOfMemory() {}
 
 void TProgram::Run() {
@@ -78,7 +81,9 @@ int TProgram::WaitTimeout() {
   // begins.
   int64_t ms = GetMonotonicMs() % 1000;
   if (ms < 0) ms += 1000;
-  return static_cast<int>(1000 - ms + 10);
+  int wait = static_cast<int>(1000 - ms + 10);
+  int limit = IdleWaitLimit();
+  return limit >= 0 && limit < wait ? limit : wait;
 }
 
 void TProgram::GetEvent(TEvent& event) {

@@ -28,6 +28,9 @@ class TProgram : public TGroup {
   virtual void InitStatusLine();
   // Called whenever the event loop finds no event waiting, also inside modal views.
   virtual void Idle();
+  // The longest the event loop may wait for input before it calls Idle again, in
+  // milliseconds; negative for no limit beyond the next wall-clock second.
+  virtual int IdleWaitLimit();
   virtual void OutOfMemory();
 
   // Runs the event loop until cmQuit.

@@ -233,6 +233,7 @@ inline std::string CheckFocus() {
 
 // The info text the status line should show for the game's state.
 inline std::string ExpectedInfo(const TGameWindow* g) {
+  if (g->Assist->Thinking()) return g->Assist->InfoText();
   std::string text;
   if (g->ShowTime) text = FormatPlayTime(g->Clock->Elapsed);
   if (g->ShowMoves) {

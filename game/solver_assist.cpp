@@ -1,0 +1,236 @@
+#include "game/solver_assist.h"
+
+#include <chrono>
+
+#include "dialogs/message_box.h"
+#include "game/commands.h"
+#include "game/game_window.h"
+#include "ui/program.h"
+#include "ui/system.h"
+
+namespace {
+
+constexpr char kUnsolvableText[] = "Dit spel kan niet uitkomen.";
+constexpr TMessageButton kUnsolvableButtons[] = {{"~N~ieuw spel", cmYes},
+                                                 {"~A~nnuleren", cmCancel}};
+constexpr int64_t kDayMs = 24 * 3600 * 1000;
+
+int64_t NowMs() {
+  TTimeOfDay t = GetTime();
+  return ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Hundredths * 10;
+}
+
+// Milliseconds from now until `at`, both times of day; a time just passed gives 0, and a
+// pass through midnight is allowed for.
+int64_t Until(int64_t at) {
+  int64_t d = (at - NowMs() + kDayMs) % kDayMs;
+  return d > kDayMs / 2 ? 0 : d;
+}
+
+}  // namespace
+
+TSolverAssist::TSolverAssist(TGameWindow& window, std::string cacheDir)
+    : Window(window), Solver(std::move(cacheDir)) {}
+
+TSolverAssist::~TSolverAssist() {
+  CancelFlag = true;
+  if (Worker.joinable()) Worker.join();
+}
+
+bool TSolverAssist::OnPlan() const {
+  return Next < Plan.size() && Window.Board && Window.Board->Puzzle == Expected;
+}
+
+void TSolverAssist::Tip() {
+  if (!Window.Board || Window.Board->IsSolved()) return;
+  StopPlaying();
+  if (!Window.Board->Puzzle.IsSolvable()) {
+    Unsolvable();
+  } else if (OnPlan()) {
+    PlayNext();
+    Window.CheckSolved();
+  } else {
+    StartSearch(false);
+  }
+}
+
+void TSolverAssist::Solve() {
+  if (!Window.Board || Window.Board->IsSolved()) return;
+  if (!Window.Board->Puzzle.IsSolvable()) {
+    Unsolvable();
+  } else if (OnPlan()) {
+    Play = true;
+    NextMoveAt = NowMs();
+  } else {
+    StartSearch(true);
+  }
+}
+
+void TSolverAssist::Unsolvable() {
+  if (MessageBox(kUnsolvableText, nullptr, mfInformation, kUnsolvableButtons) == cmYes)
+    Window.NewGame();
+}
+
+void TSolverAssist::StartSearch(bool play) {
+  const TPuzzle& board = Window.Board->Puzzle;
+  PlayWhenFound = play;
+  // A search for this very board is on its way already.
+  if (Worker.joinable() && Searched == board) return;
+  CancelFlag = true;
+  if (Worker.joinable()) Worker.join();
+  CancelFlag = false;
+  Finished = false;
+  Progress = -1;
+  Searched = board;
+  Info = "Denkt na...";
+  Worker = std::thread([this, board] {
+    TSolveResult result = Solver.Solve(board, {&CancelFlag, &Progress});
+    {
+      std::lock_guard lock(ResultMutex);
+      Result = std::move(result);
+    }
+    Finished = true;
+  });
+  Window.UpdateStatus();
+}
+
+void TSolverAssist::FinishSearch() {
+  Worker.join();
+  Finished = false;
+  TSolveResult result;
+  {
+    std::lock_guard lock(ResultMutex);
+    result = std::move(Result);
+  }
+  Window.UpdateStatus();
+  if (result.Cancelled || !Window.Board) return;
+  // The player moved meanwhile: the answer is for another board.
+  if (!(Window.Board->Puzzle == Searched)) {
+    if (PlayWhenFound) StartSearch(true);
+    return;
+  }
+  Plan = std::move(result.Moves);
+  Next = 0;
+  Expected = Searched;
+  if (PlayWhenFound) {
+    Play = true;
+    NextMoveAt = NowMs();
+    Step();
+  } else if (OnPlan()) {
+    PlayNext();
+    Window.CheckSolved();
+  }
+}
+
+void TSolverAssist::Step() {
+  StepPosted = false;
+  if (Finished) {
+    FinishSearch();
+    return;
+  }
+  if (!Play || Until(NextMoveAt) > 0) return;
+  if (!OnPlan()) {
+    Play = false;
+    return;
+  }
+  PlayNext();
+  NextMoveAt += kPlayIntervalMs;
+  if (Window.Board->IsSolved()) {
+    Play = false;
+    Window.CheckSolved();
+  }
+}
+
+void TSolverAssist::PlayNext() {
+  TMove move = Plan[Next];
+  TCell hole = Window.Board->Puzzle.Hole();
+  if (!Window.Move(move)) {
+    Plan.clear();
+    return;
+  }
+  ++Next;
+  Expected.Slide(move);
+  Window.Assisted = true;
+  // The number now stands where the hole was.
+  Unmark();
+  Marked = Window.Board->Tiles[hole.Row][hole.Col];
+  Marked->Marked = true;
+  Marked->DrawView();
+  UnmarkAt = NowMs() + kMarkMs;
+}
+
+void TSolverAssist::Unmark() {
+  if (!Marked) return;
+  Marked->Marked = false;
+  Marked->DrawView();
+  Marked = nullptr;
+}
+
+void TSolverAssist::Poll() {
+  if (Marked && Until(UnmarkAt) == 0) Unmark();
+  if (Thinking()) {
+    int progress = Progress.load();
+    std::string info =
+        progress < 0 ? "Denkt na..." : "Denkt " + std::to_string(progress / 10) + "%";
+    if (info != Info) {
+      Info = info;
+      Window.UpdateStatus();
+    }
+  }
+  // Moves wait while a menu or a dialog is open.
+  if (StepPosted || !Application || Application->TopView() != Application) return;
+  if (Finished || (Play && Until(NextMoveAt) == 0)) {
+    StepPosted = true;
+    Application->PutEvent(TEvent::Cmd(cmAssistStep));
+  }
+}
+
+void TSolverAssist::Interrupt(TEvent& event) {
+  if (!Play) return;
+  if (event.What == evKeyDown || event.What == evMouseDown) {
+    StopPlaying();
+    event.What = evNothing;
+  } else if (event.What == evCommand && event.Command != cmAssistStep) {
+    StopPlaying();
+  }
+}
+
+void TSolverAssist::StopPlaying() {
+  Play = false;
+  PlayWhenFound = false;
+}
+
+void TSolverAssist::Cancel() {
+  StopPlaying();
+  CancelFlag = true;
+  const bool thinking = Thinking();
+  if (thinking) Worker.join();
+  Finished = false;
+  StepPosted = false;
+  if (thinking) Window.UpdateStatus();
+  Plan.clear();
+  Next = 0;
+  // The tile belongs to a board that may be gone already.
+  Marked = nullptr;
+}
+
+int TSolverAssist::WaitLimit() const {
+  if (StepPosted || Finished) return 0;
+  int64_t limit = -1;
+  auto take = [&](int64_t ms) {
+    if (limit < 0 || ms < limit) limit = ms;
+  };
+  if (Thinking()) take(50);
+  if (Play) take(Until(NextMoveAt));
+  if (Marked) take(Until(UnmarkAt));
+  return static_cast<int>(limit);
+}
+
+bool TSolverAssist::WaitForSearch(int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Worker.joinable() && !Finished) {
+    if (timeoutMs >= 0 && std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}

@@ -1,0 +1,92 @@
+// The computer's help in the game window: "Tip" makes the next move of a shortest solution
+// (on 5x5 of the best one found), "Oplossen" plays the whole solution at a pace a person can
+// follow. The search runs on a worker thread; the event loop only polls it, so the clock
+// keeps ticking and keys and resizes are handled while the computer thinks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/solver.h"
+
+class TGameWindow;
+class TTile;
+struct TEvent;
+
+class TSolverAssist {
+ public:
+  // Keeps its tables in `cacheDir` (none when empty).
+  TSolverAssist(TGameWindow& window, std::string cacheDir);
+  // Stops a search and waits for its thread.
+  ~TSolverAssist();
+
+  // The next move of the solution; a search first when the board is off the known path.
+  void Tip();
+  // Plays the whole solution, a move every kPlayIntervalMs.
+  void Solve();
+  // Does what is due: a finished search's first move, the next move of Oplossen. The
+  // application's idle poll asks for it with cmAssistStep when nothing modal is open.
+  void Step();
+  // Called whenever the event loop is idle: asks for Step when one is due, ends the marking
+  // of a moved tile, and shows the progress of a search.
+  void Poll();
+  // Ends Oplossen when the player presses a key or a mouse button (that event is used up) or
+  // gives a command (which goes on).
+  void Interrupt(TEvent& event);
+  // Forgets the solution and stops a search and Oplossen: for a new or restarted board.
+  void Cancel();
+  void StopPlaying();
+
+  bool Playing() const { return Play; }
+  bool Thinking() const { return Worker.joinable(); }
+  // The info text while thinking: "Denkt na..." or, while tables are built, "Denkt 42%",
+  // as the last poll found it.
+  const std::string& InfoText() const { return Info; }
+  // How long the event loop may wait for input before Poll is due again; -1 for no limit.
+  int WaitLimit() const;
+  // Waits until a running search has finished, for at most `timeoutMs` of real time when that
+  // is not negative (for tests that need a settled state); false when it is still running.
+  bool WaitForSearch(int timeoutMs = -1);
+
+  static constexpr int kPlayIntervalMs = 150;
+  static constexpr int kMarkMs = 1000;
+
+ private:
+  void StartSearch(bool play);
+  void FinishSearch();
+  // Whether the board stands where the known solution expects it.
+  bool OnPlan() const;
+  // Makes the next move of the plan as a player move and marks the moved tile.
+  void PlayNext();
+  void Unmark();
+  void Unsolvable();
+
+  TGameWindow& Window;
+  TSolver Solver;
+
+  // The search: its thread, and what the thread hands back.
+  std::thread Worker;
+  std::atomic<bool> CancelFlag{false};
+  std::atomic<int> Progress{-1};
+  std::atomic<bool> Finished{false};
+  std::mutex ResultMutex;
+  TSolveResult Result;
+  TPuzzle Searched;
+  bool PlayWhenFound = false;
+
+  // The known solution: its moves, the next one, and the board that one starts from.
+  std::vector<TMove> Plan;
+  size_t Next = 0;
+  TPuzzle Expected;
+
+  bool Play = false;
+  int64_t NextMoveAt = 0;
+  TTile* Marked = nullptr;
+  int64_t UnmarkAt = 0;
+  bool StepPosted = false;
+  std::string Info;
+};
