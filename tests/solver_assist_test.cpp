@@ -1,0 +1,258 @@
+// Scenario tests of Tip and Oplossen in the game: shortest solutions played as moves, the
+// marked tile, the unsolvable box, and what stops Oplossen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "game/commands.h"
+#include "support/app_checks.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using app_checks::TopKind;
+using app_checks::TTop;
+
+// The breadth-first distance of a 3x3 board from the ordered one.
+int Distance(const std::vector<int>& values) {
+  TPuzzle target(3);
+  std::vector<int16_t> cells(values.begin(), values.end());
+  target.Assign(cells.data(), 9);
+  std::map<std::array<int16_t, 9>, int> seen;
+  auto key = [](const TPuzzle& p) {
+    std::array<int16_t, 9> k{};
+    for (int i = 0; i < 9; ++i) k[i] = p.AtCell(i + 1);
+    return k;
+  };
+  std::vector<TPuzzle> layer{TPuzzle(3)};
+  seen[key(layer[0])] = 0;
+  for (int d = 0; !layer.empty(); ++d) {
+    std::vector<TPuzzle> next;
+    for (const TPuzzle& p : layer) {
+      if (p == target) return d;
+      for (int m = 0; m < 4; ++m) {
+        TPuzzle q = p;
+        if (q.Slide(static_cast<TMove>(m)) && seen.emplace(key(q), d + 1).second) next.push_back(q);
+      }
+    }
+    layer.swap(next);
+  }
+  return -1;
+}
+
+class AssistScenario : public GameScenario {
+ public:
+  // A game of size n, with or without "Spel moet uitkomen", showing `values`.
+  void StartWith(int16_t n, bool mustSolve, const std::vector<int>& values) {
+    StartGame();
+    OnProgram([&] {
+      Game()->BoardSize = n;
+      Game()->MustSolve = mustSolve;
+      Game()->NewGame();
+    });
+    SetBoard(values);
+  }
+  // Lets a running search finish and the game take its answer.
+  void AwaitSearch() {
+    OnProgram([this] { Game()->Assist->WaitForSearch(); });
+  }
+  // The text of the open message box, if one is open.
+  std::string BoxText() const {
+    auto* d = dynamic_cast<TDialog*>(Application->TopView());
+    return d ? app_checks::StaticTextOf(d) : "";
+  }
+};
+
+// 22 moves from the ordered board.
+const std::vector<int> kBoard3 = {8, 6, 7, 2, 5, 4, 3, 0, 1};
+
+TEST(Assist, TipsReachTheSolvedPromptInExactlyTheShortestNumberOfPresses) {
+  const int shortest = Distance(kBoard3);
+  ASSERT_GT(shortest, 10);
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  for (int press = 1; press <= shortest; ++press) {
+    ASSERT_EQ(TopKind(), TTop::App) << "solved after " << press - 1 << " presses";
+    TCell hole = s.Game()->Board->Puzzle.Hole();
+    s.Key(kbAltT);
+    s.AwaitSearch();
+    ASSERT_EQ(s.Game()->Moves, press);
+    // Each Tip is a counted move that starts the clock, and the moved number is marked.
+    EXPECT_TRUE(s.Game()->Clock->IsRunning());
+    EXPECT_EQ(s.Game()->History.size(), static_cast<size_t>(press));
+    if (press < shortest) {
+      TTile* moved = s.Game()->Board->Tiles[hole.Row][hole.Col];
+      EXPECT_TRUE(moved->Marked);
+      TPoint at = s.TileCell(hole.Row, hole.Col);
+      EXPECT_EQ(s.Attr(at.X, at.Y), 0x30);  // black on cyan while marked
+    }
+  }
+  EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
+  EXPECT_TRUE(s.Game()->Assisted);
+}
+
+TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  const int shortest = Distance(kBoard3);
+  s.Key(kbAltT);
+  s.AwaitSearch();
+  TCell marked{};
+  for (int16_t r = 1; r <= 3; ++r)
+    for (int16_t c = 1; c <= 3; ++c)
+      if (s.Game()->Board->Tiles[r][c]->Marked) marked = {r, c};
+  ASSERT_NE(marked.Row, 0);
+  s.Advance(TSolverAssist::kMarkMs + 50);
+  EXPECT_FALSE(s.Game()->Board->Tiles[marked.Row][marked.Col]->Marked);
+  TPoint at = s.TileCell(marked.Row, marked.Col);
+  EXPECT_EQ(s.Attr(at.X, at.Y), 0x20);  // back to black on green
+  // The player takes the tip back, off the path: the next tip searches for this board and
+  // still solves it in the shortest way.
+  s.Key(kbAltBack);
+  EXPECT_EQ(s.Game()->Moves, 2);
+  for (int press = 0; press < shortest; ++press) {
+    s.Key(kbAltT);
+    s.AwaitSearch();
+  }
+  EXPECT_EQ(s.Game()->Moves, 2 + shortest);
+  EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
+}
+
+TEST(Assist, OplossenPlaysTheSolutionAtAPersonsPace) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  const int shortest = Distance(kBoard3);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  EXPECT_EQ(s.Game()->Moves, 1);
+  EXPECT_TRUE(s.Game()->Assist->Playing());
+  s.Advance(TSolverAssist::kPlayIntervalMs - 20);
+  EXPECT_EQ(s.Game()->Moves, 1);
+  s.Advance(20);
+  EXPECT_EQ(s.Game()->Moves, 2);
+  for (int i = 2; i < shortest; ++i) {
+    ASSERT_EQ(TopKind(), TTop::App);
+    s.Advance(TSolverAssist::kPlayIntervalMs);
+  }
+  EXPECT_EQ(s.Game()->Moves, shortest);
+  EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
+  EXPECT_FALSE(s.Game()->Assist->Playing());
+}
+
+TEST(Assist, AKeyAClickOrThePauseStopOplossen) {
+  struct Case {
+    const char* what;
+    std::function<void(AssistScenario&)> interrupt;
+    int movesAfter;  // the interrupting event's own effect on the count
+  } cases[] = {
+      {"a letter", [](AssistScenario& s) { s.Key('x'); }, 0},
+      {"an arrow key, used up", [](AssistScenario& s) { s.Key(kbLeft); }, 0},
+      {"a click on the board", [](AssistScenario& s) { s.ClickTile(1, 1); }, 0},
+      {"the pause",
+       [](AssistScenario& s) {
+         s.Key(kbAltP);
+         EXPECT_EQ(TopKind(), TTop::PausePrompt);
+         s.Key(kbEnter);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    AssistScenario s;
+    s.StartWith(3, true, kBoard3);
+    s.Command(cmSolve);
+    s.AwaitSearch();
+    s.Advance(TSolverAssist::kPlayIntervalMs);
+    ASSERT_EQ(s.Game()->Moves, 2) << c.what;
+    std::vector<int> before = s.Values();
+    c.interrupt(s);
+    EXPECT_FALSE(s.Game()->Assist->Playing()) << c.what;
+    s.Advance(5 * TSolverAssist::kPlayIntervalMs);
+    EXPECT_EQ(s.Game()->Moves, 2 + c.movesAfter) << c.what;
+    EXPECT_EQ(s.Values(), before) << c.what;
+    // The board is the player's again: an arrow key moves.
+    s.Key(kbRight);
+    s.Key(kbLeft);
+    EXPECT_GT(s.Game()->Moves, 2) << c.what;
+  }
+}
+
+TEST(Assist, ANewGameOrANewSizeCancelsOplossen) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  s.Command(cmNewGame);
+  EXPECT_FALSE(s.Game()->Assist->Playing());
+  s.Advance(5 * TSolverAssist::kPlayIntervalMs);
+  EXPECT_EQ(s.Game()->Moves, 0);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  s.OnProgram([&] {
+    s.Game()->BoardSize = 4;
+    s.Game()->NewGame();
+  });
+  s.Advance(5 * TSolverAssist::kPlayIntervalMs);
+  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_FALSE(s.Game()->Assist->Playing());
+}
+
+TEST(Assist, AnUnsolvableBoardIsSaidSoWithANewGameOffered) {
+  // Two tiles swapped: no sequence of moves orders this board.
+  const std::vector<int> swapped = {2, 1, 3, 4, 5, 6, 7, 8, 0};
+  for (uint16_t command : {cmTip, cmSolve}) {
+    AssistScenario s;
+    s.StartWith(3, false, swapped);
+    s.Command(command);
+    ASSERT_EQ(s.BoxText(), "Dit spel kan niet uitkomen.");
+    EXPECT_FALSE(s.Game()->Assist->Thinking());
+    // The message box's geometry: 45 x 9 centred on the desktop, two buttons.
+    auto* box = dynamic_cast<TDialog*>(Application->TopView());
+    EXPECT_EQ(box->GetBounds(), TRect(17, 7, 62, 16));
+    const std::string buttons = s.Row(1 + 7 + 6);
+    EXPECT_LT(buttons.find("Nieuw spel"), buttons.find("Annuleren")) << buttons;
+    EXPECT_NE(buttons.find("Annuleren"), std::string::npos) << buttons;
+    s.Key(kbEsc);
+    EXPECT_EQ(TopKind(), TTop::App);
+    EXPECT_EQ(s.Values(), swapped);
+    EXPECT_EQ(s.Game()->Moves, 0);
+    s.Command(command);
+    s.Key('N');
+    EXPECT_EQ(TopKind(), TTop::App);
+    EXPECT_NE(s.Values(), swapped);
+    EXPECT_EQ(s.Game()->BoardSize, 3);
+    EXPECT_FALSE(s.Game()->MustSolve);
+  }
+}
+
+TEST(Assist, TheInfoTextShowsThatTheComputerThinks) {
+  // A cache of its own, so that the 4x4 tables are built while the test looks.
+  std::string dir = std::filesystem::temp_directory_path() / "getorde-assist-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  {
+    AssistScenario s;
+    s.StartGame();
+    EXPECT_EQ(s.Info(), "    00:00   0");
+    s.Key(kbAltT);
+    EXPECT_NE(s.Info().find("Denkt"), std::string::npos) << s.Info();
+    // The clock and the keys go on meanwhile.
+    s.Key(kbLeft);
+    s.Key(kbRight);
+    s.OnProgram([&] { s.Game()->Assist->Cancel(); });
+    const std::string expected = app_checks::ExpectedInfo(s.Game());
+    EXPECT_EQ(s.Info(), std::string(13 - expected.size(), ' ') + expected);
+    EXPECT_EQ(s.Info().find("Denkt"), std::string::npos);
+  }
+  if (old)
+    setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
