@@ -281,10 +281,22 @@ struct THeuristic {
 
 // IDA* over the whole board with a pattern heuristic, kept up to date move by move: a move
 // changes one tile's cell, so only its pattern and its mirror's pattern are looked up again.
+// K is the number of tiles in each pattern and C the number of cells, fixed so that the
+// lookups compile to straight code.
+template <int K, int C>
 class TSearch {
  public:
   TSearch(const THeuristic& h, const TGeometry& g, const TSolverControl& control)
-      : H(h), G(g), Control(control) {}
+      : H(h), G(g), Control(control), Count(static_cast<int>(h.Patterns.size())) {
+    for (int p = 0; p < Count; ++p) {
+      const TPatternDb& db = h.Patterns[p];
+      Tables[p] = db.Table.data();
+      for (int i = 0; i < K; ++i) {
+        Tiles[p][i] = static_cast<int8_t>(db.Tiles[i]);
+        MirrorTiles[p][i] = h.Mirror[db.Tiles[i]];
+      }
+    }
+  }
 
   // False when cancelled.
   bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes) {
@@ -312,7 +324,7 @@ class TSearch {
       Pos[cells[c]] = static_cast<int8_t>(c);
     }
     Sum = MirrorSum = 0;
-    for (size_t p = 0; p < H.Patterns.size(); ++p) {
+    for (int p = 0; p < Count; ++p) {
       Value[p] = static_cast<uint8_t>(Look(p));
       MirrorValue[p] = static_cast<uint8_t>(H.UseMirror ? LookMirror(p) : 0);
       Sum += Value[p];
@@ -321,17 +333,24 @@ class TSearch {
   }
 
  private:
-  int Look(size_t p) const {
-    const TPatternDb& db = H.Patterns[p];
-    int8_t pos[kMaxCells];
-    for (size_t i = 0; i < db.Tiles.size(); ++i) pos[i] = Pos[db.Tiles[i]];
-    return db.Lookup(pos);
+  static uint32_t Rank(const int8_t* pos) {
+    uint32_t index = 0;
+    for (int i = 0; i < K; ++i) {
+      int digit = pos[i];
+      for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
+      index = index * static_cast<uint32_t>(C - i) + static_cast<uint32_t>(digit);
+    }
+    return index;
   }
-  int LookMirror(size_t p) const {
-    const TPatternDb& db = H.Patterns[p];
-    int8_t pos[kMaxCells];
-    for (size_t i = 0; i < db.Tiles.size(); ++i) pos[i] = G.Transposed[Pos[H.Mirror[db.Tiles[i]]]];
-    return db.Lookup(pos);
+  int Look(int p) const {
+    int8_t pos[K];
+    for (int i = 0; i < K; ++i) pos[i] = Pos[Tiles[p][i]];
+    return Tables[p][Rank(pos)];
+  }
+  int LookMirror(int p) const {
+    int8_t pos[K];
+    for (int i = 0; i < K; ++i) pos[i] = G.Transposed[Pos[MirrorTiles[p][i]]];
+    return Tables[p][Rank(pos)];
   }
 
   // 1 when solved below this node, 0 when not within the bound, -1 when cancelled.
@@ -386,6 +405,10 @@ class TSearch {
   const THeuristic& H;
   const TGeometry& G;
   const TSolverControl& Control;
+  const int Count;
+  std::array<const uint8_t*, 8> Tables{};
+  int8_t Tiles[8][K] = {};
+  int8_t MirrorTiles[8][K] = {};
   std::array<int8_t, kMaxCells> Cells{};
   std::array<int8_t, kMaxCells> Pos{};
   std::array<uint8_t, 8> Value{};
@@ -616,8 +639,9 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
   ReportProgress(control, -1);
   TSolverTables& t = *Tables;
   if (n == 3 || n == 4) {
-    TSearch search(n == 3 ? t.Exact3 : t.Pdb4, n == 3 ? t.G3 : t.G4, control);
-    result.Cancelled = !search.Run(cells, result.Moves, result.Nodes);
+    result.Cancelled =
+        n == 3 ? !TSearch<8, 9>(t.Exact3, t.G3, control).Run(cells, result.Moves, result.Nodes)
+               : !TSearch<5, 16>(t.Pdb4, t.G4, control).Run(cells, result.Moves, result.Nodes);
     if (result.Cancelled) result.Moves.clear();
     result.Optimal = !result.Cancelled;
     return result;
@@ -633,7 +657,7 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     int Estimate = 0;
   };
   std::array<TPlan, 2> plans;
-  TSearch inner(t.Pdb4, t.G4, control);
+  TSearch<5, 16> inner(t.Pdb4, t.G4, control);
   for (size_t i = 0; i < plans.size(); ++i) {
     TPlan& plan = plans[i];
     plan.Mirrored = i % 2 == 1;
@@ -678,9 +702,13 @@ int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
   const int16_t n = puzzle.Size();
   THeuristic& h = n == 3 ? Tables->Exact3 : n == 4 ? Tables->Pdb4 : Tables->Bound5;
   if (!h.Prepare(CacheDir, control)) return -1;
-  TSearch search(h, n == 3 ? Tables->G3 : n == 4 ? Tables->G4 : Tables->G5, control);
-  search.Load(CellsOf(puzzle));
-  return search.Estimate();
+  auto estimate = [&](auto search) {
+    search.Load(CellsOf(puzzle));
+    return search.Estimate();
+  };
+  if (n == 3) return estimate(TSearch<8, 9>(h, Tables->G3, control));
+  if (n == 4) return estimate(TSearch<5, 16>(h, Tables->G4, control));
+  return estimate(TSearch<4, 25>(h, Tables->G5, control));
 }
 
 char MoveLetter(TMove move) {

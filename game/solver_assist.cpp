@@ -220,7 +220,7 @@ int TSolverAssist::WaitLimit() const {
   auto take = [&](int64_t ms) {
     if (limit < 0 || ms < limit) limit = ms;
   };
-  if (Thinking()) take(50);
+  if (Thinking()) take(10);
   if (Play) take(Until(NextMoveAt));
   if (Marked) take(Until(UnmarkAt));
   return static_cast<int>(limit);

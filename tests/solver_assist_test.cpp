@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 
+#include "app/menus.h"
 #include "game/commands.h"
 #include "support/app_checks.h"
 #include "support/game_fixture.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -67,6 +69,29 @@ class AssistScenario : public GameScenario {
 
 // 22 moves from the ordered board.
 const std::vector<int> kBoard3 = {8, 6, 7, 2, 5, 4, 3, 0, 1};
+
+TEST(Assist, TheExtraMenuStartsWithTipAndOplossen) {
+  TMenu* menu = NewPuzzleMenus();
+  TMenuItem* extra = menu->Items->Next;
+  ASSERT_EQ(extra->Name, "~E~xtra");
+  struct Item {
+    const char* name;
+    const char* param;
+    uint16_t key, command;
+  } want[] = {{"~T~ip", "Alt+T", kbAltT, cmTip},
+              {"~O~plossen", "", 0, cmSolve},
+              {"~Z~et terug", "Alt+Backspace", kbAltBack, cmUndo}};
+  TMenuItem* item = extra->SubMenu->Items;
+  for (const Item& w : want) {
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name, w.name);
+    EXPECT_EQ(item->Param, w.param);
+    EXPECT_EQ(item->KeyCode, w.key);
+    EXPECT_EQ(item->Command, w.command);
+    item = item->Next;
+  }
+  delete menu;
+}
 
 TEST(Assist, TipsReachTheSolvedPromptInExactlyTheShortestNumberOfPresses) {
   const int shortest = Distance(kBoard3);

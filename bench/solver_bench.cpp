@@ -1,0 +1,213 @@
+// The solver's benchmark: pattern database build time and size, 100 random 4x4 boards and
+// 10 random 5x5 boards (reproducible: a fixed seed), and the game's memory before and after
+// the computer is first asked for help. Prints a table; exit status 0 when every target is
+// met.
+//
+//   cmake --build build --target bench_solver
+//   ./build/bench/solver_bench [--boards4 N] [--boards5 N] [PATH-TO-GETORDE]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/solver.h"
+#include "pty_session.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Since(TClock::time_point start) {
+  return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+bool AllGood = true;
+
+void Row(const char* metric, const std::string& measured, const char* target, int verdict) {
+  if (verdict == 0) AllGood = false;
+  std::printf("%-44s  %-34s  %-12s  %s\n", metric, measured.c_str(), target,
+              verdict < 0 ? "-"
+              : verdict   ? "ok"
+                          : "FAIL");
+}
+
+template <typename... A>
+std::string Format(const char* f, A... a) {
+  char buf[200];
+  std::snprintf(buf, sizeof buf, f, a...);
+  return buf;
+}
+
+// Random solvable boards: random permutations, those of the wrong parity skipped.
+std::vector<TPuzzle> Boards(int16_t n, int count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<TPuzzle> boards;
+  while (static_cast<int>(boards.size()) < count) {
+    int16_t values[kMaxBoardSize * kMaxBoardSize + 1];
+    RandomPermutation(
+        n, [&](int m) { return static_cast<int>(rng() % m); }, values);
+    TPuzzle p(n);
+    p.Assign(values + 1, n * n);
+    if (p.IsSolvable()) boards.push_back(p);
+  }
+  return boards;
+}
+
+bool Solves(TPuzzle p, const std::vector<TMove>& moves) {
+  for (TMove m : moves) {
+    if (!p.Slide(m)) return false;
+  }
+  return p.IsSolved();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty()      ? NAN
+         : v.size() % 2 ? v[v.size() / 2]
+                        : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+long MaxRssKiB() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void Measure4(int count) {
+  TSolver solver;  // no cache: the build is measured
+  auto start = TClock::now();
+  solver.Prepare(4);
+  double build = Since(start);
+  Row("4x4 database build (3 x 5 tiles, no cache)", Format("%.2f s", build), "< 2 s", build < 2);
+  Row("4x4 database size", Format("%.2f MiB", solver.TableBytes() / 1048576.0), "-", -1);
+  std::vector<double> times;
+  uint64_t nodes = 0;
+  int optimal = 0, solved = 0;
+  double length = 0;
+  for (const TPuzzle& p : Boards(4, count, 2026)) {
+    start = TClock::now();
+    TSolveResult r = solver.Solve(p);
+    times.push_back(Since(start));
+    nodes += r.Nodes;
+    optimal += r.Optimal;
+    solved += Solves(p, r.Moves);
+    length += static_cast<double>(r.Moves.size());
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  Row("4x4 boards solved, shortest", Format("%d of %d (%d optimal)", solved, count, optimal), "all",
+      solved == count && optimal == count);
+  Row("4x4 average solution length", Format("%.2f moves", length / count), "-", -1);
+  Row("4x4 total time", Format("%.2f s", total), "< 10 s", total < 10);
+  Row("4x4 worst time per board", Format("%.3f s", *std::max_element(times.begin(), times.end())),
+      "-", -1);
+  double median = Median(times) * 1000;
+  Row("4x4 median time per board (a Tip's search)", Format("%.1f ms", median), "< 100 ms",
+      median < 100);
+  Row("4x4 nodes expanded (total / per board)",
+      Format("%.3g / %.3g", static_cast<double>(nodes), static_cast<double>(nodes) / count), "-",
+      -1);
+}
+
+void Measure5(int count) {
+  TSolver solver;
+  auto start = TClock::now();
+  solver.Prepare(5);
+  double build = Since(start);
+  Row("5x5 tables build (4x4 databases and stages)", Format("%.2f s", build), "-", -1);
+  Row("5x5 tables size", Format("%.2f MiB", solver.TableBytes() / 1048576.0), "-", -1);
+  std::vector<double> times;
+  uint64_t nodes = 0;
+  int solved = 0;
+  double length = 0, bound = 0, worstRatio = 0;
+  for (const TPuzzle& p : Boards(5, count, 2027)) {
+    start = TClock::now();
+    TSolveResult r = solver.Solve(p);
+    times.push_back(Since(start));
+    nodes += r.Nodes;
+    solved += Solves(p, r.Moves);
+    length += static_cast<double>(r.Moves.size());
+    int lb = solver.LowerBound(p);  // its own tables, not part of the time
+    bound += lb;
+    worstRatio = std::max(worstRatio, static_cast<double>(r.Moves.size()) / lb);
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  double worst = *std::max_element(times.begin(), times.end());
+  Row("5x5 boards solved", Format("%d of %d", solved, count), "all", solved == count);
+  Row("5x5 total / worst time per board", Format("%.2f s / %.3f s", total, worst), "< 1 s each",
+      worst < 1);
+  Row("5x5 nodes expanded (total)", Format("%.3g", static_cast<double>(nodes)), "-", -1);
+  Row("5x5 average length / lower bound",
+      Format("%.1f / %.1f = %.2f (worst %.2f)", length / count, bound / count, length / bound,
+             worstRatio),
+      "-", -1);
+}
+
+// The game on a pseudo-terminal with a cache folder of its own: its peak memory when it only
+// starts, and when it is asked for a Tip on 5x5 (which builds every table it uses).
+void MeasureGame(const std::string& program) {
+  std::string dir = (std::filesystem::temp_directory_path() / "getorde-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) return;
+  setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  for (bool tip : {false, true}) {
+    TPtySession s;
+    std::string why;
+    if (!s.Spawn(program, &why)) {
+      Row("Game peak memory", "error: " + why, "-", 0);
+      continue;
+    }
+    s.Collect(200, 2000);
+    if (tip) {
+      s.Send("\x1bs");  // Spel, Instelling..., 5x5, Enter
+      s.Collect(50, 500);
+      s.Send("i");
+      s.Collect(50, 500);
+      s.Send("5");
+      s.Collect(50, 500);
+      s.Send("\r");
+      s.Collect(100, 1000);
+      s.Send("\x1bt");
+      s.Collect(100, 500);
+      s.WaitFor([&] { return !s.Screen.Contains("Denkt"); }, 30000);
+    }
+    s.Quit(5000);
+    double mib = s.Usage.ru_maxrss / 1024.0;
+    if (tip)
+      Row("Game peak memory after a Tip on 5x5", Format("%.2f MiB", mib), "< 64 MiB", mib < 64);
+    else
+      Row("Game peak memory, solver not used", Format("%.2f MiB", mib), "< 8 MiB", mib < 8);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int boards4 = 100, boards5 = 10;
+  std::string program;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--boards4") == 0 && i + 1 < argc)
+      boards4 = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--boards5") == 0 && i + 1 < argc)
+      boards5 = std::max(1, std::atoi(argv[++i]));
+    else
+      program = argv[i];
+  }
+  std::printf("%-44s  %-34s  %-12s  %s\n", "Metric", "Measured", "Target", "Verdict");
+  // First, while this process is small: a child's peak memory counts what it had before exec.
+  if (!program.empty()) MeasureGame(program);
+  Measure4(boards4);
+  Measure5(boards5);
+  Row("Bench process peak memory (all tables)", Format("%.2f MiB", MaxRssKiB() / 1024.0), "-", -1);
+  return AllGood ? 0 : 1;
+}
