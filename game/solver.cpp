@@ -299,13 +299,18 @@ class TSearch {
   }
 
   // False when cancelled.
-  bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes) {
+  // False when cancelled, or when more than `budget` nodes would be needed.
+  bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes,
+           uint64_t budget = std::numeric_limits<uint64_t>::max()) {
     Load(cells);
     Path.clear();
-    for (int bound = Estimate();;) {
+    Budget = budget;
+    Spent = 0;
+    for (int bound = Weighted(Estimate());;) {
       NextBound = std::numeric_limits<int>::max();
       int found = Dfs(0, bound, mvNone);
       nodes += Nodes;
+      Spent += Nodes;
       Nodes = 0;
       if (found < 0) return false;
       if (found > 0) {
@@ -317,6 +322,10 @@ class TSearch {
   }
 
   int Estimate() const { return std::max(Sum, MirrorSum); }
+  // The estimate times Weight / 4: above 4 the search is faster, and its solutions may be
+  // longer than the shortest by that factor at most.
+  int Weighted(int h) const { return h * Weight / 4; }
+  int Weight = 4;
 
   void Load(const std::array<int8_t, kMaxCells>& cells) {
     for (int c = 0; c < G.Cells; ++c) {
@@ -355,13 +364,13 @@ class TSearch {
 
   // 1 when solved below this node, 0 when not within the bound, -1 when cancelled.
   int Dfs(int g, int bound, TMove last) {
-    int h = Estimate();
+    int h = Weighted(Estimate());
     if (h == 0) return 1;  // every pattern home, so every tile home
     if (g + h > bound) {
       NextBound = std::min(NextBound, g + h);
       return 0;
     }
-    if ((++Nodes & 0x3FF) == 0 && Cancelled(Control)) return -1;
+    if ((++Nodes & 0x3FF) == 0 && (Cancelled(Control) || Spent + Nodes > Budget)) return -1;
     const int hole = Pos[0];
     for (int d = 0; d < 4; ++d) {
       if (last != mvNone && d == Opposite(last)) continue;
@@ -418,6 +427,8 @@ class TSearch {
   int MirrorSum = 0;
   int NextBound = 0;
   uint64_t Nodes = 0;
+  uint64_t Spent = 0;
+  uint64_t Budget = 0;
 };
 
 // An exact table for one step on the 5x5 board: the fewest moves of any tiles that bring the
@@ -677,9 +688,20 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     return a.Estimate < b.Estimate;
   });
   std::vector<TMove> rest;
-  if (!inner.Run(plan.Inner, rest, result.Nodes)) {
-    result.Cancelled = true;
-    return result;
+  // The inner 4x4 is solved shortest within a budget of nodes (about a quarter of a second);
+  // the rare board that needs more is solved with a weighted estimate instead, which is much
+  // faster and at most half as long again.
+  constexpr uint64_t kInnerBudget = 2'000'000;
+  if (!inner.Run(plan.Inner, rest, result.Nodes, kInnerBudget)) {
+    if (Cancelled(control)) {
+      result.Cancelled = true;
+      return result;
+    }
+    inner.Weight = 6;
+    if (!inner.Run(plan.Inner, rest, result.Nodes)) {
+      result.Cancelled = true;
+      return result;
+    }
   }
   plan.Moves.insert(plan.Moves.end(), rest.begin(), rest.end());
   if (plan.Mirrored) {
