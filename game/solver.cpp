@@ -342,15 +342,8 @@ class TSearch {
   }
 
  private:
-  static uint32_t Rank(const int8_t* pos) {
-    uint32_t index = 0;
-    for (int i = 0; i < K; ++i) {
-      int digit = pos[i];
-      for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
-      index = index * static_cast<uint32_t>(C - i) + static_cast<uint32_t>(digit);
-    }
-    return index;
-  }
+  // With K and C known, the inlined ranking unrolls.
+  static uint32_t Rank(const int8_t* pos) { return RankCells(pos, K, C); }
   int Look(int p) const {
     int8_t pos[K];
     for (int i = 0; i < K; ++i) pos[i] = Pos[Tiles[p][i]];
