@@ -37,8 +37,15 @@ TSolverAssist::~TSolverAssist() {
   if (Worker.joinable()) Worker.join();
 }
 
-bool TSolverAssist::OnPlan() const {
-  return Next < Plan.size() && Window.Board && Window.Board->Puzzle == Expected;
+bool TSolverAssist::OnPlan() {
+  if (Next >= Plan.size() || !Window.Board) return false;
+  if (Window.Board->Puzzle == Expected) return true;
+  // The player made the solution's next move himself.
+  TPuzzle ahead = Expected;
+  if (!ahead.Slide(Plan[Next]) || !(Window.Board->Puzzle == ahead)) return false;
+  Expected = ahead;
+  ++Next;
+  return Next < Plan.size();
 }
 
 void TSolverAssist::Tip() {

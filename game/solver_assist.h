@@ -58,8 +58,9 @@ class TSolverAssist {
  private:
   void StartSearch(bool play);
   void FinishSearch();
-  // Whether the board stands where the known solution expects it.
-  bool OnPlan() const;
+  // Whether the board stands where the known solution expects it, also when the player has
+  // just made its next move himself.
+  bool OnPlan();
   // Makes the next move of the plan as a player move and marks the moved tile.
   void PlayNext();
   void Unmark();

@@ -146,6 +146,28 @@ TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
 }
 
+TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
+  // The solution's second move, as two tips show it.
+  TMove second;
+  {
+    AssistScenario s;
+    s.StartWith(3, true, kBoard3);
+    s.Key(kbAltT);
+    s.AwaitSearch();
+    s.Key(kbAltT);
+    ASSERT_EQ(s.Game()->History.size(), 2u);
+    second = s.Game()->History.back();
+  }
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Key(kbAltT);
+  s.AwaitSearch();
+  s.Key(kDirectionKeys[second]);
+  s.Key(kbAltT);
+  EXPECT_FALSE(s.Game()->Assist->Thinking());
+  EXPECT_EQ(s.Game()->Moves, 3);
+}
+
 TEST(Assist, OplossenPlaysTheSolutionAtAPersonsPace) {
   AssistScenario s;
   s.StartWith(3, true, kBoard3);
