@@ -89,6 +89,7 @@ void TSolverAssist::StartSearch(bool play) {
   Finished = false;
   Progress = -1;
   Searched = board;
+  ++SearchCount;
   Info = "Denkt na...";
   Worker = std::thread([this, board] {
     TSolveResult result = Solver.Solve(board, {&CancelFlag, &Progress});

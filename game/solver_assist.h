@@ -43,6 +43,8 @@ class TSolverAssist {
 
   bool Playing() const { return Play; }
   bool Thinking() const { return Worker.joinable(); }
+  // The searches started so far.
+  int Searches() const { return SearchCount; }
   // The info text while thinking: "Denkt na..." or, while tables are built, "Denkt 42%",
   // as the last poll found it.
   const std::string& InfoText() const { return Info; }
@@ -78,6 +80,7 @@ class TSolverAssist {
   TSolveResult Result;
   TPuzzle Searched;
   bool PlayWhenFound = false;
+  int SearchCount = 0;
 
   // The known solution: its moves, the next one, and the board that one starts from.
   std::vector<TMove> Plan;

@@ -117,6 +117,7 @@ TEST(Assist, TipsReachTheSolvedPromptInExactlyTheShortestNumberOfPresses) {
   }
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
   EXPECT_TRUE(s.Game()->Assisted);
+  EXPECT_EQ(s.Game()->Assist->Searches(), 1);
 }
 
 TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
@@ -144,6 +145,7 @@ TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
   }
   EXPECT_EQ(s.Game()->Moves, 2 + shortest);
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
+  EXPECT_EQ(s.Game()->Assist->Searches(), 2);
 }
 
 TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
@@ -164,7 +166,8 @@ TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
   s.AwaitSearch();
   s.Key(kDirectionKeys[second]);
   s.Key(kbAltT);
-  EXPECT_FALSE(s.Game()->Assist->Thinking());
+  s.AwaitSearch();
+  EXPECT_EQ(s.Game()->Assist->Searches(), 1);
   EXPECT_EQ(s.Game()->Moves, 3);
 }
 
