@@ -175,7 +175,9 @@ TEST(Assist, OplossenPlaysTheSolutionAtAPersonsPace) {
   AssistScenario s;
   s.StartWith(3, true, kBoard3);
   const int shortest = Distance(kBoard3);
-  s.Command(cmSolve);
+  // Extra, Oplossen.
+  s.Key(kbAltE);
+  s.Key('o');
   s.AwaitSearch();
   EXPECT_EQ(s.Game()->Moves, 1);
   EXPECT_TRUE(s.Game()->Assist->Playing());
