@@ -157,6 +157,17 @@ TEST(Solver, UnsolvableBoardsAreToldBeforeAnySearch) {
   EXPECT_FALSE(solver.IsPrepared(4));
 }
 
+TEST(Solver, TablesTakeOneByteForEachPlacementOfTheirTiles) {
+  TSolver solver;
+  ASSERT_TRUE(solver.Prepare(3));
+  EXPECT_EQ(solver.TableBytes(), 362880u);  // 9! / 1!: the eight tiles on nine cells
+  ASSERT_TRUE(solver.Prepare(4));
+  EXPECT_EQ(solver.TableBytes(), 362880u + 3 * 524160u);  // three times 16! / 11!
+  EXPECT_TRUE(solver.IsPrepared(3));
+  EXPECT_TRUE(solver.IsPrepared(4));
+  EXPECT_FALSE(solver.IsPrepared(5));
+}
+
 TEST(Solver, TheOrderedBoardNeedsNoMoves) {
   TSolver solver;
   TSolveResult r = solver.Solve(TPuzzle(4));
@@ -231,7 +242,8 @@ class SolverCache : public ::testing::Test {
 TEST_F(SolverCache, IsWrittenOnceAndUsedWhenGood) {
   EXPECT_EQ(FreshBound(), 1);
   std::string good = Read();
-  ASSERT_GT(good.size(), 362880u);
+  // Magic, version, size, tile count, the tiles, table length, table, checksum.
+  ASSERT_EQ(good.size(), 8 + 4 + 4 + 4 + 8 + 4 + 362880u + 8);
   // A good file is trusted: a table altered and sealed again shows in the bound.
   std::string altered = good;
   size_t at = altered.size() - 8 - 362880;
