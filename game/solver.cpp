@@ -380,14 +380,20 @@ class TSearch {
         Value[p] = static_cast<uint8_t>(Look(p));
         Sum += Value[p] - oldValue;
       }
-      if (m >= 0) {
+      // A child that the plain sum prunes already needs no mirrored lookup.
+      const bool pruned = g + 1 + Weighted(Sum) > bound;
+      if (m >= 0 && !pruned) {
         MirrorValue[m] = static_cast<uint8_t>(LookMirror(m));
         MirrorSum += MirrorValue[m] - oldMirror;
       }
-      Path.push_back(static_cast<TMove>(d));
-      int found = Dfs(g + 1, bound, static_cast<TMove>(d));
-      if (found != 0) return found;
-      Path.pop_back();
+      if (pruned) {
+        NextBound = std::min(NextBound, g + 1 + Weighted(Sum));
+      } else {
+        Path.push_back(static_cast<TMove>(d));
+        int found = Dfs(g + 1, bound, static_cast<TMove>(d));
+        if (found != 0) return found;
+        Path.pop_back();
+      }
       Cells[from] = static_cast<int8_t>(tile);
       Cells[hole] = 0;
       Pos[tile] = static_cast<int8_t>(from);
@@ -396,7 +402,7 @@ class TSearch {
         Sum += oldValue - Value[p];
         Value[p] = oldValue;
       }
-      if (m >= 0) {
+      if (m >= 0 && !pruned) {
         MirrorSum += oldMirror - MirrorValue[m];
         MirrorValue[m] = oldMirror;
       }
