@@ -1,5 +1,7 @@
 #include "game/solver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -192,12 +194,16 @@ std::string Header(const TPatternDb& db) {
   return out;
 }
 
+// The table from the file at `path` when it is whole and of this format and pattern. A file
+// that is there but cannot be read at all (or is far too large to be one) is moved aside, so
+// that the rebuilt table never replaces it; one that reads but is wrong is simply replaced.
 bool LoadCached(const std::string& path, TPatternDb& db) {
   std::string header = Header(db);
   size_t tableSize = Permutations(db.N * db.N, static_cast<int>(db.Tiles.size()));
   size_t total = header.size() + tableSize + 8;
   std::string error;
-  std::optional<std::string> bytes = ReadSmallFile(path, total, &error);
+  std::optional<std::string> bytes = ReadSmallFile(path, total + 1, &error);
+  if (!bytes && access(path.c_str(), F_OK) == 0) KeepAside(path, &error);
   if (!bytes || bytes->size() != total || bytes->compare(0, header.size(), header) != 0)
     return false;
   uint64_t sum = 0;

@@ -273,6 +273,16 @@ TEST_F(SolverCache, ABadFileIsRebuiltNeverTrusted) {
     EXPECT_EQ(FreshBound(), 1) << c.what;
     EXPECT_EQ(Read(), good) << c.what;
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1);
+  // A file far too large to be a table is not read, and so kept aside rather than replaced.
+  Write(good + std::string(1000, 'x'));
+  EXPECT_EQ(FreshBound(), 1);
+  EXPECT_EQ(Read(), good);
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir))
+    aside += entry.path().filename().string().find(".broken-") != std::string::npos &&
+             std::filesystem::file_size(entry) == good.size() + 1000;
+  EXPECT_EQ(aside, 1);
 }
 
 TEST_F(SolverCache, AFolderThatCannotBeWrittenOnlyCostsTheRebuild) {
