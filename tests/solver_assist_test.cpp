@@ -67,7 +67,7 @@ class AssistScenario : public GameScenario {
   }
 };
 
-// 22 moves from the ordered board.
+// One of the hardest 3x3 boards: 31 moves from the ordered one.
 const std::vector<int> kBoard3 = {8, 6, 7, 2, 5, 4, 3, 0, 1};
 
 TEST(Assist, TheExtraMenuStartsWithTipAndOplossen) {
