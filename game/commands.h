@@ -13,8 +13,6 @@ enum : uint16_t {
   cmSolve = 106,
   cmUndo = 107,
   cmBestTimes = 108,
-  // Sent by the idle poll when the computer's help has a move due.
-  cmAssistStep = 150,
   // The tile at (row, column) sends cmTileBase + (row - 1) * 5 + (column - 1).
   cmTileBase = 200,
 };

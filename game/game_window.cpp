@@ -129,9 +129,6 @@ void TGameWindow::HandleEvent(TEvent& event) {
       case cmSolve:
         Assist->Solve();
         break;
-      case cmAssistStep:
-        Assist->Step();
-        break;
       default: {
         int16_t row = CommandRow(event.Command), col = CommandCol(event.Command);
         if (row < 1 || row > BoardSize || col < 1 || col > BoardSize) return;

@@ -131,7 +131,6 @@ void TSolverAssist::FinishSearch() {
 }
 
 void TSolverAssist::Step() {
-  StepPosted = false;
   if (Finished) {
     FinishSearch();
     return;
@@ -185,12 +184,10 @@ void TSolverAssist::Poll() {
       Window.UpdateStatus();
     }
   }
-  // Moves wait while a menu or a dialog is open.
-  if (StepPosted || !Application || Application->TopView() != Application) return;
-  if (Finished || (Play && Until(NextMoveAt) == 0)) {
-    StepPosted = true;
-    Application->PutEvent(TEvent::Cmd(cmAssistStep));
-  }
+  // Moves wait while a menu or a dialog is open; a box that a move opens (the solved prompt)
+  // runs its own loop, in which this poll finds it on top and does nothing more.
+  if (!Application || Application->TopView() != Application) return;
+  if (Finished || (Play && Until(NextMoveAt) == 0)) Step();
 }
 
 void TSolverAssist::Interrupt(TEvent& event) {
@@ -198,7 +195,7 @@ void TSolverAssist::Interrupt(TEvent& event) {
   if (event.What == evKeyDown || event.What == evMouseDown) {
     StopPlaying();
     event.What = evNothing;
-  } else if (event.What == evCommand && event.Command != cmAssistStep) {
+  } else if (event.What == evCommand) {
     StopPlaying();
   }
 }
@@ -214,7 +211,6 @@ void TSolverAssist::Cancel() {
   const bool thinking = Thinking();
   if (thinking) Worker.join();
   Finished = false;
-  StepPosted = false;
   if (thinking) Window.UpdateStatus();
   Plan.clear();
   Next = 0;
@@ -223,7 +219,7 @@ void TSolverAssist::Cancel() {
 }
 
 int TSolverAssist::WaitLimit() const {
-  if (StepPosted || Finished) return 0;
+  if (Finished) return 0;
   int64_t limit = -1;
   auto take = [&](int64_t ms) {
     if (limit < 0 || ms < limit) limit = ms;

@@ -28,11 +28,10 @@ class TSolverAssist {
   void Tip();
   // Plays the whole solution, a move every kPlayIntervalMs.
   void Solve();
-  // Does what is due: a finished search's first move, the next move of Oplossen. The
-  // application's idle poll asks for it with cmAssistStep when nothing modal is open.
+  // Does what is due: a finished search's first move, the next move of Oplossen.
   void Step();
-  // Called whenever the event loop is idle: asks for Step when one is due, ends the marking
-  // of a moved tile, and shows the progress of a search.
+  // Called whenever the event loop is idle: Step when one is due and no menu or dialog is
+  // open, the end of the marking of a moved tile, and the progress of a search.
   void Poll();
   // Ends Oplossen when the player presses a key or a mouse button (that event is used up) or
   // gives a command (which goes on).
@@ -91,6 +90,5 @@ class TSolverAssist {
   int64_t NextMoveAt = 0;
   TTile* Marked = nullptr;
   int64_t UnmarkAt = 0;
-  bool StepPosted = false;
   std::string Info;
 };
