@@ -50,8 +50,10 @@ TEST(AppShell, EveryMenuItemChoosesItsCommand) {
       {"Pauze", kbAltS, 2, 'p', 4, "Pauze      Alt+P", cmPause},
       {"Instelling", kbAltS, 2, 'i', 6, "Instelling...", cmSettings},
       {"Afsluiten", kbAltS, 2, 'a', 8, "Afsluiten  Alt+X", cmQuit},
-      {"Zet terug", kbAltE, 8, 'z', 2, "Zet terug", cmUndo},
-      {"Beste tijden", kbAltE, 8, 'b', 4, "Beste tijden...", cmBestTimes},
+      {"Tip", kbAltE, 8, 't', 2, "Tip", cmTip},
+      {"Oplossen", kbAltE, 8, 'o', 3, "Oplossen", cmSolve},
+      {"Zet terug", kbAltE, 8, 'z', 4, "Zet terug", cmUndo},
+      {"Beste tijden", kbAltE, 8, 'b', 6, "Beste tijden...", cmBestTimes},
       {"Uitleg", kbAltH, 15, 'u', 2, "Uitleg  F1", cmExplain},
       {"Informatie", kbAltH, 15, 'i', 3, "Informatie", cmAbout},
   };
