@@ -262,8 +262,9 @@ struct THeuristic {
     if (Ready()) return true;
     TGeometry g(Patterns.front().N);
     const int count = static_cast<int>(Patterns.size());
-    for (int p = 0; p < count; ++p) {
-      TPatternDb& db = Patterns[p];
+    int p = -1;
+    for (TPatternDb& db : Patterns) {
+      ++p;
       if (!db.Table.empty()) continue;
       std::string path =
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
