@@ -1,5 +1,6 @@
 #include "game/solver_assist.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "dialogs/message_box.h"
@@ -13,18 +14,13 @@ namespace {
 constexpr char kUnsolvableText[] = "Dit spel kan niet uitkomen.";
 constexpr TMessageButton kUnsolvableButtons[] = {{"~N~ieuw spel", cmYes},
                                                  {"~A~nnuleren", cmCancel}};
-constexpr int64_t kDayMs = 24 * 3600 * 1000;
-
 int64_t NowMs() {
-  TTimeOfDay t = GetTime();
-  return ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Hundredths * 10;
+  return GetMonotonicMs();
 }
 
-// Milliseconds from now until `at`, both times of day; a time just passed gives 0, and a
-// pass through midnight is allowed for.
+// Milliseconds from now until `at`; 0 for a time that has come.
 int64_t Until(int64_t at) {
-  int64_t d = (at - NowMs() + kDayMs) % kDayMs;
-  return d > kDayMs / 2 ? 0 : d;
+  return std::max<int64_t>(0, at - NowMs());
 }
 
 }  // namespace
