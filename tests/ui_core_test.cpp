@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "support/scenario.h"
 #include "ui/button.h"
 #include "ui/desktop.h"
@@ -93,6 +95,31 @@ TEST(UiCore, StaticTextWrapsBreaksAndCentres) {
     for (int r = 0; r < 3; ++r)
       EXPECT_EQ(s.Text(5, 6 + r, 10), c.rows[r]) << c.text << " row " << r;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The decoder, the buttons, the clusters and the menus read Alt keys through one table.
+TEST(UiCore, AltCodesOfLettersAndDigits) {
+  struct Case {
+    char c;
+    uint16_t code;
+  } cases[] = {{'a', kbAltA}, {'Z', kbAltZ}, {'m', kbAltM}, {'q', kbAltQ}, {'P', kbAltP},
+               {'x', kbAltX}, {'1', kbAlt1}, {'9', kbAlt9}, {'0', kbAlt0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetAltCode(c.c), c.code) << c.c;
+    EXPECT_EQ(GetAltChar(c.code), std::toupper(static_cast<unsigned char>(c.c))) << c.c;
+  }
+  for (char c = 'a'; c <= 'z'; ++c) {
+    EXPECT_EQ(GetAltCode(c), GetAltCode(static_cast<char>(c - 'a' + 'A'))) << c;
+    EXPECT_EQ(GetAltChar(GetAltCode(c)), c - 'a' + 'A') << c;
+  }
+  for (char c : {' ', '~', '-', '\0'}) EXPECT_EQ(GetAltCode(c), 0) << int(c);
+  // A key with a character, or a scan code of no letter, is no Alt key.
+  const uint16_t notAlt[] = {kbEnter, kbSpace, kbF1, kbLeft, 'a'};
+  for (uint16_t k : notAlt) EXPECT_EQ(GetAltChar(k), 0) << k;
 }
 
 }  // namespace

@@ -7,22 +7,6 @@ namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
 
-// PC scan codes of Alt+letter and Alt+digit.
-uint16_t AltCode(uint8_t c) {
-  static constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr uint8_t kRowScan[] = {0x10, 0x1E, 0x2C};
-  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
-  if (c >= '1' && c <= '9') return static_cast<uint16_t>((0x78 + (c - '1')) << 8);
-  if (c == '0') return 0x8100;
-  for (int row = 0; row < 3; ++row) {
-    const char* at = std::strchr(kRows[row], c);
-    if (c != 0 && at != nullptr) {
-      return static_cast<uint16_t>((kRowScan[row] + (at - kRows[row])) << 8);
-    }
-  }
-  return 0;
-}
-
 bool IsAlnum(uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -247,7 +231,7 @@ size_t TInputDecoder::ParseEscape(const uint8_t* p, size_t n) {
   // Alt with a non-ASCII character: the character alone.
   if (c >= 0x80) return 1;
   if (IsAlnum(c)) {
-    EmitKey(AltCode(c));
+    EmitKey(GetAltCode(static_cast<char>(c)));
     return 2;
   }
   if (c == 0x7F || c == 0x08) {
