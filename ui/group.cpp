@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-extern TView* gTopView;
-extern bool gClipActive;
-extern TRect gClip;
-
-extern int gDrawLock;
+#include "ui/view_internal.h"
 
 namespace {
 
@@ -33,31 +29,31 @@ TGroup::~TGroup() {
 }
 
 void TGroup::Draw() {
-  if (gDrawLock) return;
+  if (gViews.DrawLock) return;
   for (TView* v : std::vector<TView*>(Views)) {
     if (v->State & sfVisible) v->Draw();
   }
 }
 
 void TGroup::DrawSubViews(const TRect& clip) {
-  if (gDrawLock || !Exposed()) return;
+  if (gViews.DrawLock || !Exposed()) return;
   TPoint origin = MakeGlobal(TPoint{});
   TRect global = clip;
   global.Move(origin.X, origin.Y);
-  bool savedActive = gClipActive;
-  TRect saved = gClip;
-  if (gClipActive) global.Intersect(gClip);
+  bool savedActive = gViews.ClipActive;
+  TRect saved = gViews.Clip;
+  if (gViews.ClipActive) global.Intersect(gViews.Clip);
   if (global.Empty()) return;
-  gClipActive = true;
-  gClip = global;
+  gViews.ClipActive = true;
+  gViews.Clip = global;
   for (TView* v : std::vector<TView*>(Views)) {
     if (!(v->State & sfVisible)) continue;
     TRect r = v->GetShadowBounds();
     r.Intersect(clip);
     if (!r.Empty()) v->Draw();
   }
-  gClipActive = savedActive;
-  gClip = saved;
+  gViews.ClipActive = savedActive;
+  gViews.Clip = saved;
 }
 
 void TGroup::HandleEvent(TEvent& event) {
@@ -102,13 +98,13 @@ void TGroup::ChangeBounds(const TRect& bounds) {
   TPoint delta = (bounds.B - bounds.A) - Size;
   SetBounds(bounds);
   if (!(delta == TPoint{})) {
-    ++gDrawLock;
+    ++gViews.DrawLock;
     for (TView* v : std::vector<TView*>(Views)) {
       TRect r;
       v->CalcBounds(r, delta);
       v->ChangeBounds(r);
     }
-    --gDrawLock;
+    --gViews.DrawLock;
   }
   DrawView();
 }
@@ -187,9 +183,9 @@ uint16_t TGroup::ExecView(TView* p) {
   if (!p) return cmCancel;
   uint16_t saveOptions = p->Options;
   TGroup* saveOwner = p->Owner;
-  TView* saveTop = gTopView;
+  TView* saveTop = gViews.TopView;
   TView* saveCurrent = Current;
-  gTopView = p;
+  gViews.TopView = p;
   p->Options &= ~ofSelectable;
   p->SetState(sfModal, true);
   if (!saveOwner) Insert(p);
@@ -200,7 +196,7 @@ uint16_t TGroup::ExecView(TView* p) {
     SetCurrent(saveCurrent, normalSelect);
   p->SetState(sfModal, false);
   p->Options = saveOptions;
-  gTopView = saveTop;
+  gViews.TopView = saveTop;
   return result;
 }
 

@@ -5,10 +5,8 @@
 #include "ui/palettes.h"
 #include "ui/status_line.h"
 #include "ui/system.h"
+#include "ui/view_internal.h"
 #include "ui/window.h"
-
-extern TView* gRootView;
-extern int gMouseTracking;
 
 TProgram* Application = nullptr;
 TDeskTop* Desktop = nullptr;
@@ -26,7 +24,7 @@ TPoint DriverSize() {
 
 TProgram::TProgram() : TGroup(TRect(TPoint{}, DriverSize())) {
   Application = this;
-  gRootView = this;
+  gViews.RootView = this;
   ScreenBuffer().Resize(Size.X, Size.Y);
   State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed | sfActive;
   Options = 0;
@@ -40,7 +38,7 @@ TProgram::~TProgram() {
   delete StatusLine;
   StatusLine = nullptr;
   if (Application == this) Application = nullptr;
-  if (gRootView == this) gRootView = nullptr;
+  if (gViews.RootView == this) gViews.RootView = nullptr;
 }
 
 void TProgram::InitApplication() {
@@ -110,7 +108,7 @@ void TProgram::GetEvent(TEvent& event) {
   if (StatusLine) {
     TView* line = StatusLine;
     bool pressOnLine =
-        event.What == evMouseDown && gMouseTracking == 0 && ViewAt(event.Mouse.Where) == line;
+        event.What == evMouseDown && gViews.MouseTracking == 0 && ViewAt(event.Mouse.Where) == line;
     if (event.What == evKeyDown || pressOnLine) line->HandleEvent(event);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "ui/group.h"
 #include "ui/text.h"
+#include "ui/view_internal.h"
 
 namespace {
 
@@ -11,16 +12,7 @@ TScreenBuffer gScreen;
 
 }  // namespace
 
-// The root view (the program) and the modal view in charge; set by the program and ExecView.
-TView* gRootView = nullptr;
-TView* gTopView = nullptr;
-// While a group redraws part of itself, only cells inside this screen rectangle are written.
-bool gClipActive = false;
-// While positive, group-wide changes are in progress and views do not draw themselves.
-int gDrawLock = 0;
-// While positive, a view is tracking the mouse in MouseEvent.
-int gMouseTracking = 0;
-TRect gClip;
+TViewShared gViews;
 
 TScreenBuffer& ScreenBuffer() {
   return gScreen;
@@ -88,7 +80,7 @@ TView::TView(const TRect& bounds) {
 
 TView::~TView() {
   if (Owner) Owner->Delete(this);
-  if (gTopView == this) gTopView = nullptr;
+  if (gViews.TopView == this) gViews.TopView = nullptr;
 }
 
 void TView::Draw() {
@@ -178,11 +170,11 @@ bool TView::Exposed() const {
     if (!(v->State & sfVisible)) return false;
     v = v->Owner;
   }
-  return v == gRootView && (v->State & sfVisible) && (v->State & sfExposed);
+  return v == gViews.RootView && (v->State & sfVisible) && (v->State & sfExposed);
 }
 
 void TView::DrawView() {
-  if (!gDrawLock && Exposed()) Draw();
+  if (!gViews.DrawLock && Exposed()) Draw();
 }
 
 void TView::Hide() {
@@ -261,11 +253,11 @@ bool TView::MouseInView(TPoint globalMouse) const {
 bool TView::MouseEvent(TEvent& event, uint16_t mask) {
   // A new press also ends the tracking: its release may have been lost. While the events are
   // read here, the program leaves presses to this view rather than to the status line.
-  ++gMouseTracking;
+  ++gViews.MouseTracking;
   do {
     GetEvent(event);
   } while (!(event.What & (mask | evMouseUp | evMouseDown)));
-  --gMouseTracking;
+  --gViews.MouseTracking;
   return !(event.What & (evMouseUp | evMouseDown));
 }
 
@@ -275,7 +267,7 @@ void TView::ClearEvent(TEvent& event) {
 }
 
 TView* TView::TopView() {
-  if (gTopView) return gTopView;
+  if (gViews.TopView) return gViews.TopView;
   TView* v = this;
   while (v && !(v->State & sfModal)) v = v->Owner;
   return v;
@@ -369,7 +361,8 @@ void TView::WriteCells(int x, int y, const TScreenCell* cells, int count) {
     const TView* root = depth ? chain[depth - 1].view->Owner : this;
     if (px < 0 || py < 0 || px >= root->Size.X || py >= root->Size.Y) continue;
     if (px >= screen.Width || py >= screen.Height) continue;
-    if (gClipActive && !gClip.Contains(TPoint{static_cast<int16_t>(px), static_cast<int16_t>(py)}))
+    if (gViews.ClipActive &&
+        !gViews.Clip.Contains(TPoint{static_cast<int16_t>(px), static_cast<int16_t>(py)}))
       continue;
     TScreenCell c = cells[i];
     if (shadow) c.Attr = kShadowAttr;
