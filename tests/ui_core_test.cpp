@@ -6,6 +6,7 @@
 #include "ui/button.h"
 #include "ui/desktop.h"
 #include "ui/static_text.h"
+#include "ui/text.h"
 #include "ui/window.h"
 
 namespace {
@@ -120,6 +121,47 @@ TEST(UiCore, AltCodesOfLettersAndDigits) {
   // A key with a character, or a scan code of no letter, is no Alt key.
   const uint16_t notAlt[] = {kbEnter, kbSpace, kbF1, kbLeft, 'a'};
   for (uint16_t k : notAlt) EXPECT_EQ(GetAltChar(k), 0) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// Wrapping, centring and cutting count characters, not the bytes of their UTF-8 form.
+TEST(UiCore, StaticTextCountsCharacters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> rows;  // 12 columns wide
+  } cases[] = {
+      {"Tweeën café", {"Tweeën café ", "            "}},
+      {"\x03Tweeën café\rcafé", {"Tweeën café ", "café        "}},
+      {"\x03één twee", {"  één twee  ", "            "}},
+      {"Tweeën café Tweeën", {"Tweeën café ", "Tweeën      "}},
+      {"ééééééééééééé", {"éééééééééééé", "é           "}},
+  };
+  for (const auto& c : cases) {
+    Scenario s;
+    s.Start([] { return new TestApp; });
+    s.OnProgram([&] { Desktop->Insert(new TStaticText(TRect(5, 5, 17, 7), c.text)); });
+    for (int r = 0; r < 2; ++r)
+      EXPECT_EQ(s.Text(5, 6 + r, 12), c.rows[r]) << c.text << " row " << r;
+  }
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "é";
+  TStaticText text(TRect(0, 0, 10, 1), many);
+  EXPECT_EQ(text.Text.size(), 2 * kMaxStaticText);
+  EXPECT_EQ(CodePointCount(text.Text), static_cast<int>(kMaxStaticText));
+}
+
+TEST(UiCore, TextMeasures) {
+  EXPECT_EQ(CodePointCount("Tweeën café"), 11);
+  EXPECT_EQ(CodePointCount(""), 0);
+  EXPECT_EQ(CStrLen("~T~weeën"), 6);
+  EXPECT_EQ(FirstCodePoints("Tweeën café", 6), "Tweeën");
+  EXPECT_EQ(FirstCodePoints("ab", 5), "ab");
+  EXPECT_EQ(DecodeUtf8("aé€"), U"aé€");
+  // A malformed byte is one character of its own.
+  EXPECT_EQ(DecodeUtf8("a\xC3z"), U"a\uFFFDz");
 }
 
 }  // namespace

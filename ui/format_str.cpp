@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "ui/text.h"
+
 namespace {
 
-size_t CodePoints(std::string_view s) {
-  return static_cast<size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 void AppendPadded(std::string& out, std::string_view value, size_t width, bool left) {
-  size_t n = CodePoints(value);
+  size_t n = static_cast<size_t>(CodePointCount(value));
   size_t pad = n < width ? width - n : 0;
   if (!left) out.append(pad, ' ');
   out.append(value);

@@ -1,6 +1,8 @@
 #include "ui/framed_text.h"
 
+#include "ui/text.h"
+
 TFramedText::TFramedText(const TRect& bounds, std::string_view text)
-    : TStaticText(bounds, text.substr(0, 80)) {
+    : TStaticText(bounds, FirstCodePoints(text, 80)) {
   Options |= ofFramed;
 }

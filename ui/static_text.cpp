@@ -1,9 +1,10 @@
 #include "ui/static_text.h"
 
 #include "ui/palettes.h"
+#include "ui/text.h"
 
 TStaticText::TStaticText(const TRect& bounds, std::string_view aText)
-    : TView(bounds), Text(aText.substr(0, kMaxStaticText)) {}
+    : TView(bounds), Text(FirstCodePoints(aText, kMaxStaticText)) {}
 
 TPalette TStaticText::GetPalette() const {
   return CStaticText;
@@ -15,7 +16,8 @@ std::string TStaticText::GetText() const {
 
 void TStaticText::Draw() {
   uint8_t color = MapColor(1);
-  std::string s = GetText();
+  // Wrapping and centring count columns, so they work on code points.
+  const std::u32string s = DecodeUtf8(GetText());
   const int len = static_cast<int>(s.size());
   const int w = Size.X;
   int p = 0;
@@ -32,14 +34,14 @@ void TStaticText::Draw() {
       int start = p, lastBreak;
       do {
         lastBreak = p;
-        while (p < len && s[p] == ' ') ++p;
-        while (p < len && s[p] != ' ' && s[p] != 13) ++p;
+        while (p < len && s[p] == U' ') ++p;
+        while (p < len && s[p] != U' ' && s[p] != 13) ++p;
       } while (p < len && p < start + w && s[p] != 13);
       if (p > start + w) p = lastBreak > start ? lastBreak : start + w;
       int n = p - start;
       int x = center ? (w - n) / 2 : 0;
-      for (int i = 0; i < n; ++i) b.PutChar(x + i, static_cast<unsigned char>(s[start + i]));
-      while (p < len && s[p] == ' ') ++p;
+      for (int i = 0; i < n; ++i) b.PutChar(x + i, s[start + i]);
+      while (p < len && s[p] == U' ') ++p;
       if (p < len && s[p] == 13) {
         center = false;
         ++p;

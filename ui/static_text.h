@@ -7,7 +7,7 @@
 
 #include "ui/view.h"
 
-// A static text keeps at most this many characters.
+// A static text keeps at most this many characters (code points).
 constexpr size_t kMaxStaticText = 255;
 
 class TStaticText : public TView {

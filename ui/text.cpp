@@ -26,6 +26,24 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) out += NextCodePoint(s, i);
+  return out;
+}
+
+int CodePointCount(std::string_view s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); ++n) NextCodePoint(s, i);
+  return n;
+}
+
+std::string_view FirstCodePoints(std::string_view s, size_t count) {
+  size_t i = 0;
+  for (size_t n = 0; n < count && i < s.size(); ++n) NextCodePoint(s, i);
+  return s.substr(0, i);
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -12,6 +12,15 @@ std::string IntToStr(int32_t value, int width = 0);
 // Decodes one UTF-8 code point at s[i] and advances i; malformed bytes decode as U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& i);
 
+// The code points of a UTF-8 text, decoded by NextCodePoint.
+std::u32string DecodeUtf8(std::string_view s);
+
+// The number of code points in a UTF-8 text.
+int CodePointCount(std::string_view s);
+
+// The text cut to its first `count` code points.
+std::string_view FirstCodePoints(std::string_view s, size_t count);
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

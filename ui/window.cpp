@@ -4,9 +4,10 @@
 
 #include "ui/frame.h"
 #include "ui/palettes.h"
+#include "ui/text.h"
 
 TWindow::TWindow(const TRect& bounds, std::string_view aTitle, int16_t aNumber)
-    : TGroup(bounds), Title(aTitle.substr(0, kMaxTitleLength)), Number(aNumber) {
+    : TGroup(bounds), Title(FirstCodePoints(aTitle, kMaxTitleLength)), Number(aNumber) {
   State |= sfShadow;
   Options |= ofSelectable | ofTopSelect;
   Frame = new TFrame(GetExtent());
