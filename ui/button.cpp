@@ -78,17 +78,9 @@ void TButton::HandleEvent(TEvent& event) {
       if (State & sfDisabled) break;
       // The face, without the shadow column and row, is what can be pressed.
       TRect face(0, 0, Size.X - 1, Size.Y > 1 ? Size.Y - 1 : Size.Y);
-      // Drawn pressed while the mouse is over the face; pressed when released there.
-      bool down = false;
-      do {
-        bool inside = face.Contains(MakeLocal(event.Mouse.Where));
-        if (inside != down) {
-          down = inside;
-          DrawState(down);
-        }
-      } while (MouseEvent(event, evMouseMove | evMouseAuto));
-      bool pressed = event.What == evMouseUp && face.Contains(MakeLocal(event.Mouse.Where));
-      if (down) DrawState(false);
+      bool pressed = TrackPress(
+          event, [&](TPoint local) { return face.Contains(local); },
+          [this](bool down) { DrawState(down); });
       ClearEvent(event);
       if (pressed) Press();
       break;

@@ -87,9 +87,7 @@ void TCluster::HandleEvent(TEvent& event) {
   const int count = ItemCount();
   if (event.What == evMouseDown) {
     // The press has focused the cluster; the item is decided where the button comes up.
-    while (MouseEvent(event, evMouseMove | evMouseAuto)) {
-    }
-    if (event.What == evMouseUp) {
+    if (TrackMouse(event)) {
       int item = FindSel(MakeLocal(event.Mouse.Where));
       if (item >= 0) PressItem(item);
     }

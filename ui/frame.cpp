@@ -140,22 +140,15 @@ void TFrame::HandleEvent(TEvent& event) {
   TView::HandleEvent(event);
   auto* window = dynamic_cast<TWindow*>(Owner);
   if (!window || event.What != evMouseDown) return;
-  auto overCloseIcon = [this](TPoint where) {
-    TPoint q = MakeLocal(where);
-    return q.Y == 0 && q.X >= kCloseIconX && q.X < kCloseIconX + kCloseIconWidth;
+  auto overCloseIcon = [](TPoint local) {
+    return local.Y == 0 && local.X >= kCloseIconX && local.X < kCloseIconX + kCloseIconWidth;
   };
-  if (MakeLocal(event.Mouse.Where).Y != 0) return;
-  if ((window->Flags & wfClose) && (State & sfActive) && overCloseIcon(event.Mouse.Where)) {
-    // The close icon acts when the button is released over it; a new press instead means the
-    // release was lost, not made over the icon.
-    while (MouseEvent(event, evMouseMove | evMouseAuto)) {
-    }
-    bool inside = event.What == evMouseUp && overCloseIcon(event.Mouse.Where);
+  TPoint at = MakeLocal(event.Mouse.Where);
+  if (at.Y != 0) return;
+  if ((window->Flags & wfClose) && (State & sfActive) && overCloseIcon(at)) {
+    bool inside = TrackPress(event, overCloseIcon);
     ClearEvent(event);
-    if (inside) {
-      TEvent close = TEvent::Cmd(cmClose, window);
-      PutEvent(close);
-    }
+    if (inside) PutEvent(TEvent::Cmd(cmClose, window));
     return;
   }
   if (window->Flags & wfMove) {

@@ -128,17 +128,18 @@ void TStatusLine::HandleEvent(TEvent& event) {
   Update();
   if (event.What == evMouseDown) {
     Tracking = true;
-    auto under = [&](const TEvent& e) {
-      return MouseInView(e.Mouse.Where) ? ItemAt(MakeLocal(e.Mouse.Where).X) : nullptr;
+    auto under = [&](TPoint where) {
+      return MouseInView(where) ? ItemAt(MakeLocal(where).X) : nullptr;
     };
-    do {
-      TStatusItem* p = under(event);
+    auto follow = [&](TPoint where) {
+      TStatusItem* p = under(where);
       if (p != Pressed) {
         Pressed = p;
         DrawView();
       }
-    } while (MouseEvent(event, evMouseMove | evMouseAuto));
-    TStatusItem* chosen = event.What == evMouseUp ? under(event) : nullptr;
+    };
+    follow(event.Mouse.Where);
+    TStatusItem* chosen = TrackMouse(event, follow) ? under(event.Mouse.Where) : nullptr;
     Tracking = false;
     Pressed = nullptr;
     DrawView();

@@ -250,15 +250,34 @@ bool TView::MouseInView(TPoint globalMouse) const {
   return GetExtent().Contains(MakeLocal(globalMouse));
 }
 
-bool TView::MouseEvent(TEvent& event, uint16_t mask) {
-  // A new press also ends the tracking: its release may have been lost. While the events are
-  // read here, the program leaves presses to this view rather than to the status line.
+bool TView::TrackMouse(TEvent& event, const std::function<void(TPoint where)>& follow) {
+  // While the events are read here, the program leaves presses to this view rather than to
+  // the status line.
   ++gViews.MouseTracking;
-  do {
+  for (;;) {
     GetEvent(event);
-  } while (!(event.What & (mask | evMouseUp | evMouseDown)));
+    if (event.What & (evMouseUp | evMouseDown | evKeyDown | evCommand)) break;
+    if ((event.What & (evMouseMove | evMouseAuto)) && follow) follow(event.Mouse.Where);
+  }
   --gViews.MouseTracking;
-  return !(event.What & (evMouseUp | evMouseDown));
+  if (event.What & (evKeyDown | evCommand)) PutEvent(event);
+  return event.What == evMouseUp;
+}
+
+bool TView::TrackPress(TEvent& event, const std::function<bool(TPoint local)>& inside,
+                       const std::function<void(bool down)>& look) {
+  bool down = false;
+  auto follow = [&](TPoint where) {
+    bool over = inside(MakeLocal(where));
+    if (over == down) return;
+    down = over;
+    if (look) look(down);
+  };
+  follow(event.Mouse.Where);
+  bool released = TrackMouse(event, follow);
+  bool pressed = released && inside(MakeLocal(event.Mouse.Where));
+  if (down && look) look(false);
+  return pressed;
 }
 
 void TView::ClearEvent(TEvent& event) {

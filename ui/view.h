@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -124,8 +125,17 @@ class TView : public TObject {
   TPoint MakeGlobal(TPoint local) const;
   TPoint MakeLocal(TPoint global) const;
   bool MouseInView(TPoint globalMouse) const;
-  // Reads events until one in `mask` or a mouse release; true unless it was the release.
-  bool MouseEvent(TEvent& event, uint16_t mask);
+  // Follows the mouse from the press in `event` while the button is held, calling `follow`
+  // with each move. Ends at the release; also at a new press (the release was lost) and at a
+  // key or command, which is put back to act as usual. True when it ended with the release,
+  // which `event` then holds.
+  bool TrackMouse(TEvent& event, const std::function<void(TPoint where)>& follow = {});
+  // Tracks a press on a control that acts when the button is released over it. `inside`
+  // tells whether a local point is over the control; `look` draws it pressed (true) or not,
+  // called whenever the mouse goes onto or off it, from the press on, and with false at the
+  // end. True when the button was released inside.
+  bool TrackPress(TEvent& event, const std::function<bool(TPoint local)>& inside,
+                  const std::function<void(bool down)>& look = {});
   // Marks the event as handled.
   void ClearEvent(TEvent& event);
   // The modal view this view runs under.

@@ -72,13 +72,13 @@ void TWindow::DragView(TEvent& event) {
   TPoint start = event.Mouse.Where;
   TPoint origin = Origin;
   SetState(sfDragging, true);
-  while (MouseEvent(event, evMouseMove | evMouseAuto)) {
-    TPoint d = event.Mouse.Where - start;
+  TrackMouse(event, [&](TPoint where) {
+    TPoint d = where - start;
     // Keep the title line inside the owner and at least one column of the window on it.
     int x = std::clamp(origin.X + d.X, 1 - Size.X, std::max(1 - Size.X, Owner->Size.X - 1));
     int y = std::clamp(origin.Y + d.Y, 0, std::max(0, Owner->Size.Y - 1));
     MoveTo(x, y);
-  }
+  });
   SetState(sfDragging, false);
 }
 
