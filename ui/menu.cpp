@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "ui/group.h"
 #include "ui/palettes.h"
@@ -418,34 +419,32 @@ TMenuBar::~TMenuBar() {
   delete Menu;
 }
 
+// The bar's items from column 1 on, as far as they go.
+template <class Found>
+TMenuItem* TMenuBar::LayOut(Found found) {
+  auto name = [](const TMenuItem* p) -> std::string_view { return p->Name; };
+  return LayOutItems(Menu ? Menu->Items : nullptr, 1, std::numeric_limits<int>::max(), name, found);
+}
+
 void TMenuBar::Draw() {
   TDrawBuffer b;
   b.MoveChar(0, U' ', MapColor(1), Size.X);
-  if (Menu) {
-    int x = 1;
-    for (TMenuItem* p = Menu->Items; p; p = p->Next) {
-      if (IsLine(p)) continue;
-      int w = CStrLen(p->Name) + 2;
-      uint16_t colors = ItemColors(this, p, p == Current);
-      b.MoveChar(x, U' ', static_cast<uint8_t>(colors & 0xFF), w);
-      b.MoveCStr(x + 1, p->Name, colors);
-      x += w;
-    }
-  }
+  LayOut([&](TMenuItem* p, int from, int to) {
+    uint16_t colors = ItemColors(this, p, p == Current);
+    b.MoveChar(from, U' ', static_cast<uint8_t>(colors & 0xFF), to - from);
+    b.MoveCStr(from + 1, p->Name, colors);
+    return false;
+  });
   WriteLine(0, 0, Size.X, 1, b);
 }
 
 TRect TMenuBar::GetItemRect(TMenuItem* item) {
-  int x = 1;
-  if (Menu) {
-    for (TMenuItem* p = Menu->Items; p; p = p->Next) {
-      if (IsLine(p)) continue;
-      int w = CStrLen(p->Name) + 2;
-      if (p == item) return TRect(x, 0, x + w, 1);
-      x += w;
-    }
-  }
-  return TRect(0, 0, 0, 0);
+  TRect r(0, 0, 0, 0);
+  LayOut([&](TMenuItem* p, int from, int to) {
+    if (p == item) r = TRect(from, 0, to, 1);
+    return p == item;
+  });
+  return r;
 }
 
 // ---- TMenuBox --------------------------------------------------------------------------------

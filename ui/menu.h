@@ -100,6 +100,11 @@ class TMenuBar : public TMenuView {
 
   void Draw() override;
   TRect GetItemRect(TMenuItem* item) override;
+
+ private:
+  // Lays the items out side by side: found(item, from, to) with each item's columns.
+  template <class Found>
+  TMenuItem* LayOut(Found found);
 };
 
 class TMenuBox : public TMenuView {

@@ -90,35 +90,29 @@ void TStatusLine::Update() {
   DrawView();
 }
 
+template <class Found>
+TStatusItem* TStatusLine::LayOut(Found found) {
+  auto text = [](const TStatusItem* p) -> std::string_view { return p->Text; };
+  return LayOutItems(Items, 0, Size.X, text, found);
+}
+
 void TStatusLine::Draw() {
   Items = FindItems();
   uint16_t normal = GetColor(0x0301);
   uint16_t pressed = GetColor(0x0604);
   TDrawBuffer b;
   b.MoveChar(0, U' ', static_cast<uint8_t>(normal & 0xFF), Size.X);
-  int x = 0;
-  for (TStatusItem* p = Items; p; p = p->Next) {
-    if (p->Text.empty()) continue;
-    int w = CStrLen(p->Text) + 2;
-    if (x + w > Size.X) break;
+  LayOut([&](TStatusItem* p, int from, int to) {
     uint16_t colors = p == Pressed ? pressed : normal;
-    b.MoveChar(x, U' ', static_cast<uint8_t>(colors & 0xFF), w);
-    b.MoveCStr(x + 1, p->Text, colors);
-    x += w;
-  }
+    b.MoveChar(from, U' ', static_cast<uint8_t>(colors & 0xFF), to - from);
+    b.MoveCStr(from + 1, p->Text, colors);
+    return false;
+  });
   WriteLine(0, 0, Size.X, 1, b);
 }
 
 TStatusItem* TStatusLine::ItemAt(int x) {
-  int start = 0;
-  for (TStatusItem* p = Items; p; p = p->Next) {
-    if (p->Text.empty()) continue;
-    int w = CStrLen(p->Text) + 2;
-    if (start + w > Size.X) break;
-    if (x >= start && x < start + w) return p;
-    start += w;
-  }
-  return nullptr;
+  return LayOut([x](TStatusItem*, int from, int to) { return x >= from && x < to; });
 }
 
 void TStatusLine::HandleEvent(TEvent& event) {

@@ -47,6 +47,10 @@ class TStatusLine : public TView {
   TStatusItem* FindItems();
   // The shown key at local column x, or nullptr.
   TStatusItem* ItemAt(int x);
+  // Lays the keys with a text out from the left, as far as they fit: found(item, from, to)
+  // with each key's columns.
+  template <class Found>
+  TStatusItem* LayOut(Found found);
 
   TStatusItem* Pressed = nullptr;  // drawn highlighted while the mouse holds it
   bool Tracking = false;

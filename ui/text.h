@@ -29,3 +29,20 @@ int CStrLen(std::string_view s);
 
 // The hot letter of a `~x~` text, upper-cased, or 0 when the text has none.
 char HotKey(std::string_view s);
+
+// Lays the items of a list (linked by Next) out side by side from column `x`: each item whose
+// text(item) is not empty takes that text's columns with a blank on either side; an item that
+// would end past `limit` and those after it are left out. Calls found(item, from, to) with the
+// columns [from, to) of each item in turn and returns the first item for which it is true.
+template <class Item, class Text, class Found>
+Item* LayOutItems(Item* first, int x, int limit, Text text, Found found) {
+  for (Item* p = first; p; p = p->Next) {
+    std::string_view t = text(p);
+    if (t.empty()) continue;
+    int w = CStrLen(t) + 2;
+    if (x + w > limit) break;
+    if (found(p, x, x + w)) return p;
+    x += w;
+  }
+  return nullptr;
+}
