@@ -235,176 +235,194 @@ void TMenuView::HandleEvent(TEvent& event) {
 }
 
 // One loop serves the bar and the boxes. The bar keeps a box open for its current item
-// while `open` holds (so Left/Right carry the open box along); a box opens a nested box
+// while KeepOpen holds (so Left/Right carry the open box along); a box opens a nested box
 // only on request. A box runs in a nested ExecView and ends with ExitMode telling the menu
 // that opened it what to do next; events that belong to an enclosing menu (Left/Right,
 // Alt letters the box lacks, the mouse over the bar) travel back in PassOn.
 uint16_t TMenuView::Execute() {
-  bool open = OpenAtStart;
+  KeepOpen = OpenAtStart;
   OpenAtStart = false;
   ExitMode = meBack;
-  uint16_t result = 0;
-  bool done = false;
-  bool fromChild = false;
-
-  auto passOn = [&](const TEvent& e) {
-    PassOn = e;
-    ExitMode = mePassOn;
-    done = true;
-  };
-  auto choose = [&](TMenuItem* p) {
-    if (!p || p->Disabled) return;
-    if (p->SubMenu) {
-      open = true;
-    } else if (p->Command != 0) {
-      result = p->Command;
-      done = true;
-    }
-  };
-
+  Chosen = 0;
+  Ending = false;
   DrawView();
-
-  while (!done) {
-    if (open && Current && Current->SubMenu && !Current->Disabled && Owner) {
-      TMenuView* box = NewSubView(SubMenuBounds(Current), Current->SubMenu, this);
-      uint16_t command = Owner->ExecView(box);
-      TMenuExit how = box->ExitMode;
-      TEvent back = box->PassOn;
-      delete box;
-      if (!Horizontal) open = false;
-      if (command != 0) {
-        result = command;
-        break;
-      }
-      if (how == meCloseAll) {
-        ExitMode = meCloseAll;
-        break;
-      }
-      if (how == meBack) {
-        open = false;
-        continue;
-      }
-      Pending = back;
-      HasPending = true;
-      fromChild = true;
-    }
-
+  while (!Ending) {
     TEvent e;
-    bool passed = fromChild;
-    fromChild = false;
-    if (HasPending) {
-      e = Pending;
-      HasPending = false;
-    } else {
-      GetEvent(e);
+    bool passed = false;  // e comes back from the box that was open
+    if (KeepOpen && Current && Current->SubMenu && !Current->Disabled && Owner) {
+      switch (RunSubMenu(e)) {
+        case boxEnded:
+          Ending = true;
+          continue;
+        case boxBack:
+          continue;
+        case boxPassedOn:
+          passed = true;
+          break;
+      }
     }
-
-    if (e.What & evMouse) {
-      if ((e.What & (evMouseMove | evMouseAuto)) && e.Mouse.Buttons == 0) continue;
-      if (MouseInView(e.Mouse.Where)) {
-        TMenuItem* p = ItemAt(MakeLocal(e.Mouse.Where));
-        Highlight(p);
-        if (Horizontal) {
-          open = p && p->SubMenu && !p->Disabled;
-          if (e.What == evMouseUp) {
-            // Released on a menu name: the box stays open for the keyboard.
-            if (!p)
-              done = true;
-            else if (!p->SubMenu)
-              choose(p);
-          }
-        } else if (e.What == evMouseUp) {
-          choose(p);
-        }
-        continue;
-      }
-      TMenuView* over = nullptr;
-      for (TMenuView* m = ParentMenu; m && !over; m = m->ParentMenu) {
-        if (m->MouseInView(e.Mouse.Where)) over = m;
-      }
-      if (over) {
-        // On the item that opened this box the box stays; elsewhere that menu takes over.
-        bool onOpener =
-            over == ParentMenu && ParentMenu->Current &&
-            ParentMenu->ItemAt(ParentMenu->MakeLocal(e.Mouse.Where)) == ParentMenu->Current;
-        if (!onOpener) passOn(e);
-      } else if (e.What & (evMouseDown | evMouseUp)) {
-        ExitMode = meCloseAll;
-        done = true;
-      } else if (!Horizontal) {
-        Highlight(nullptr);
-      }
-    } else if (e.What == evKeyDown) {
-      uint16_t k = e.KeyCode;
-      switch (k) {
-        case kbUp:
-        case kbDown:
-          if (!Horizontal)
-            Highlight(Step(Current, k == kbDown ? 1 : -1));
-          else if (k == kbDown)
-            choose(Current ? Current : Step(nullptr, 1));
-          break;
-        case kbLeft:
-        case kbRight:
-          if (Horizontal) {
-            Highlight(Step(Current, k == kbRight ? 1 : -1));
-          } else if (!passed && k == kbRight && Current && Current->SubMenu) {
-            choose(Current);
-          } else if (!passed && k == kbLeft && ParentMenu && !ParentMenu->Horizontal) {
-            ExitMode = meBack;
-            done = true;
-          } else if (ParentMenu) {
-            passOn(e);
-          }
-          break;
-        case kbHome:
-          Highlight(Step(nullptr, 1));
-          break;
-        case kbEnd:
-          Highlight(Step(nullptr, -1));
-          break;
-        case kbEnter:
-          choose(Current);
-          break;
-        case kbEsc:
-          ExitMode = meBack;
-          done = true;
-          break;
-        case kbF10:
-          ExitMode = meCloseAll;
-          done = true;
-          break;
-        default: {
-          char alt = GetAltChar(k);
-          unsigned char c = e.CharCode();
-          char ch = alt ? alt : (std::isalnum(c) ? static_cast<char>(std::toupper(c)) : 0);
-          if (TMenuItem* p = ch ? FindItem(ch) : nullptr) {
-            Highlight(p);
-            choose(p);
-          } else if (alt && ParentMenu) {
-            passOn(e);
-          } else if (TMenuItem* h = TopMenu()->HotKey(k)) {
-            result = h->Command;
-            done = true;
-          }
-          break;
-        }
-      }
-    } else if (e.What == evCommand) {
-      // A command from elsewhere (a status key, say) ends the menu and then takes effect;
-      // cmMenu (F10 again) only ends it.
-      if (e.Command != cmMenu) PutEvent(e);
-      ExitMode = meCloseAll;
-      done = true;
-    }
+    if (!passed) NextEvent(e);
+    if (e.What & evMouse)
+      HandleMouse(e);
+    else if (e.What == evKeyDown)
+      HandleKey(e, passed);
+    else if (e.What == evCommand)
+      HandleCommand(e);
   }
-
-  if (result != 0) ExitMode = meChosen;
+  if (Chosen != 0) ExitMode = meChosen;
   if (Horizontal) {
     Current = nullptr;
     DrawView();
   }
-  return result;
+  return Chosen;
+}
+
+TMenuView::TBoxEnd TMenuView::RunSubMenu(TEvent& back) {
+  TMenuView* box = NewSubView(SubMenuBounds(Current), Current->SubMenu, this);
+  uint16_t command = Owner->ExecView(box);
+  TMenuExit how = box->ExitMode;
+  back = box->PassOn;
+  delete box;
+  if (!Horizontal) KeepOpen = false;
+  if (command != 0) {
+    Chosen = command;
+    return boxEnded;
+  }
+  if (how == meCloseAll) {
+    ExitMode = meCloseAll;
+    return boxEnded;
+  }
+  if (how == meBack) {
+    KeepOpen = false;
+    return boxBack;
+  }
+  return boxPassedOn;
+}
+
+void TMenuView::NextEvent(TEvent& e) {
+  if (HasPending) {
+    e = Pending;
+    HasPending = false;
+  } else {
+    GetEvent(e);
+  }
+}
+
+void TMenuView::End(TMenuExit how) {
+  ExitMode = how;
+  Ending = true;
+}
+
+void TMenuView::EndWith(const TEvent& e) {
+  PassOn = e;
+  End(mePassOn);
+}
+
+void TMenuView::Choose(TMenuItem* p) {
+  if (!p || p->Disabled) return;
+  if (p->SubMenu) {
+    KeepOpen = true;
+  } else if (p->Command != 0) {
+    Chosen = p->Command;
+    Ending = true;
+  }
+}
+
+void TMenuView::HandleMouse(const TEvent& e) {
+  if ((e.What & (evMouseMove | evMouseAuto)) && e.Mouse.Buttons == 0) return;
+  if (MouseInView(e.Mouse.Where)) {
+    TMenuItem* p = ItemAt(MakeLocal(e.Mouse.Where));
+    Highlight(p);
+    if (Horizontal) {
+      KeepOpen = p && p->SubMenu && !p->Disabled;
+      if (e.What == evMouseUp) {
+        // Released on a menu name: the box stays open for the keyboard.
+        if (!p)
+          End(meBack);
+        else if (!p->SubMenu)
+          Choose(p);
+      }
+    } else if (e.What == evMouseUp) {
+      Choose(p);
+    }
+    return;
+  }
+  TMenuView* over = nullptr;
+  for (TMenuView* m = ParentMenu; m && !over; m = m->ParentMenu) {
+    if (m->MouseInView(e.Mouse.Where)) over = m;
+  }
+  if (over) {
+    // On the item that opened this box the box stays; elsewhere that menu takes over.
+    bool onOpener = over == ParentMenu && ParentMenu->Current &&
+                    ParentMenu->ItemAt(ParentMenu->MakeLocal(e.Mouse.Where)) == ParentMenu->Current;
+    if (!onOpener) EndWith(e);
+  } else if (e.What & (evMouseDown | evMouseUp)) {
+    End(meCloseAll);
+  } else if (!Horizontal) {
+    Highlight(nullptr);
+  }
+}
+
+void TMenuView::HandleKey(const TEvent& e, bool passed) {
+  uint16_t k = e.KeyCode;
+  switch (k) {
+    case kbUp:
+    case kbDown:
+      if (!Horizontal)
+        Highlight(Step(Current, k == kbDown ? 1 : -1));
+      else if (k == kbDown)
+        Choose(Current ? Current : Step(nullptr, 1));
+      break;
+    case kbLeft:
+    case kbRight:
+      if (Horizontal) {
+        Highlight(Step(Current, k == kbRight ? 1 : -1));
+      } else if (!passed && k == kbRight && Current && Current->SubMenu) {
+        Choose(Current);
+      } else if (!passed && k == kbLeft && ParentMenu && !ParentMenu->Horizontal) {
+        End(meBack);
+      } else if (ParentMenu) {
+        EndWith(e);
+      }
+      break;
+    case kbHome:
+      Highlight(Step(nullptr, 1));
+      break;
+    case kbEnd:
+      Highlight(Step(nullptr, -1));
+      break;
+    case kbEnter:
+      Choose(Current);
+      break;
+    case kbEsc:
+      End(meBack);
+      break;
+    case kbF10:
+      End(meCloseAll);
+      break;
+    default: {
+      char alt = GetAltChar(k);
+      unsigned char c = e.CharCode();
+      char ch = alt ? alt : (std::isalnum(c) ? static_cast<char>(std::toupper(c)) : 0);
+      if (TMenuItem* p = ch ? FindItem(ch) : nullptr) {
+        Highlight(p);
+        Choose(p);
+      } else if (alt && ParentMenu) {
+        EndWith(e);
+      } else if (TMenuItem* h = TopMenu()->HotKey(k)) {
+        Chosen = h->Command;
+        Ending = true;
+      }
+      break;
+    }
+  }
+}
+
+void TMenuView::HandleCommand(const TEvent& e) {
+  // A command from elsewhere (a status key, say) ends the menu and then takes effect;
+  // cmMenu (F10 again) only ends it.
+  if (e.Command != cmMenu) PutEvent(e);
+  End(meCloseAll);
 }
 
 // ---- TMenuBar --------------------------------------------------------------------------------

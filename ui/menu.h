@@ -90,6 +90,35 @@ class TMenuView : public TView {
   bool HasPending = false;
   TMenuExit ExitMode = meBack;
   TEvent PassOn;
+
+ private:
+  // How the box opened by RunSubMenu ended, for the loop in Execute.
+  enum TBoxEnd : uint8_t {
+    boxEnded,     // this menu ends too (a choice, or every menu closes)
+    boxBack,      // Esc in the box: this menu goes on
+    boxPassedOn,  // the box handed back an event for this menu
+  };
+
+  // The steps of Execute. RunSubMenu opens the box of Current and runs it; the handlers act
+  // on one event each and may end the loop.
+  TBoxEnd RunSubMenu(TEvent& back);
+  void NextEvent(TEvent& e);
+  void HandleMouse(const TEvent& e);
+  // `passed`: the key came back from a box, so it is not taken as a request to open or leave
+  // one.
+  void HandleKey(const TEvent& e, bool passed);
+  void HandleCommand(const TEvent& e);
+  // Chooses p: opens its box, or ends the loop with its command.
+  void Choose(TMenuItem* p);
+  // Ends the loop without a choice.
+  void End(TMenuExit how);
+  // Ends the loop, handing e to the menu that opened this one.
+  void EndWith(const TEvent& e);
+
+  // The state of a running Execute.
+  bool KeepOpen = false;  // the box of Current is (to be) open
+  bool Ending = false;
+  uint16_t Chosen = 0;  // the command chosen, or 0
 };
 
 class TMenuBar : public TMenuView {
