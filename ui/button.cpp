@@ -53,7 +53,7 @@ void TButton::DrawState(bool down) {
     }
     if (y == titleRow) {
       int len = CStrLen(Title);
-      int x = (Flags & bfLeftJust) ? 1 : (faceWidth - len) / 2;
+      int x = (faceWidth - len) / 2;
       if (x < 0) x = 0;
       TDrawBuffer t;
       t.MoveChar(0, U' ', face, kMaxViewWidth);
@@ -131,8 +131,5 @@ void TButton::MakeDefault(bool enable) {
 }
 
 void TButton::Press() {
-  if (Flags & bfBroadcast)
-    Message(Owner, evBroadcast, Command, this);
-  else
-    PutEvent(TEvent::Cmd(Command, this));
+  PutEvent(TEvent::Cmd(Command, this));
 }

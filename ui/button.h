@@ -9,8 +9,6 @@
 enum : uint8_t {
   bfNormal = 0x00,
   bfDefault = 0x01,
-  bfLeftJust = 0x02,
-  bfBroadcast = 0x04,
 };
 
 // Palette entries (8): 1 normal text, 2 default text, 3 selected (focused) text,
@@ -28,7 +26,7 @@ class TButton : public TView {
   void DrawState(bool down);
   // Takes or gives up the default role while the button is focused.
   void MakeDefault(bool enable);
-  // Sends the command: put into the event queue, or broadcast with bfBroadcast.
+  // Sends the command: puts it into the event queue, with the button as InfoPtr.
   virtual void Press();
 
   std::string Title;

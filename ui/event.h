@@ -21,7 +21,6 @@ enum : uint16_t {
 
   evMouse = 0x000F,
   evKeyboard = 0x0010,
-  evMessage = 0xFF00,
 };
 
 // Mouse buttons (TEvent::Mouse.Buttons).
@@ -113,7 +112,6 @@ enum : uint16_t {
 enum : uint16_t {
   cmValid = 0,
   cmQuit = 1,
-  cmError = 2,
   cmMenu = 3,
   cmClose = 4,
   cmZoom = 5,
@@ -127,9 +125,7 @@ enum : uint16_t {
   cmNo = 13,
   cmDefault = 14,
 
-  // Broadcasts sent by the framework's views.
-  cmReceivedFocus = 50,
-  cmReleasedFocus = 51,
+  // Broadcasts of the buttons about the default role.
   cmGrabDefault = 61,
   cmReleaseDefault = 62,
 };

@@ -173,7 +173,7 @@ void TGroup::Delete(TView* p) {
   if (it == Views.end()) return;
   bool visible = p->State & sfVisible;
   if (visible) p->SetState(sfVisible, false);
-  if (Current == p) SetCurrent(nullptr, normalSelect);
+  if (Current == p) SetCurrent(nullptr);
   Views.erase(std::find(Views.begin(), Views.end(), p));
   p->Owner = nullptr;
   if (visible) p->State |= sfVisible;
@@ -189,11 +189,11 @@ uint16_t TGroup::ExecView(TView* p) {
   p->Options &= ~ofSelectable;
   p->SetState(sfModal, true);
   if (!saveOwner) Insert(p);
-  SetCurrent(p, normalSelect);
+  SetCurrent(p);
   uint16_t result = p->Execute();
   if (!saveOwner) Delete(p);
   if (saveCurrent && std::find(Views.begin(), Views.end(), saveCurrent) != Views.end())
-    SetCurrent(saveCurrent, normalSelect);
+    SetCurrent(saveCurrent);
   p->SetState(sfModal, false);
   p->Options = saveOptions;
   gViews.TopView = saveTop;
@@ -214,18 +214,18 @@ void TGroup::SelectNext(bool forwards) {
   } while (i != start);
 }
 
-void TGroup::SetCurrent(TView* p, TSelectMode mode) {
+void TGroup::SetCurrent(TView* p) {
   if (Current == p) return;
   if (Current && (State & sfFocused)) Current->SetState(sfFocused, false);
-  if (Current && mode != enterSelect) Current->SetState(sfSelected, false);
-  if (p && mode != leaveSelect) p->SetState(sfSelected, true);
+  if (Current) Current->SetState(sfSelected, false);
+  if (p) p->SetState(sfSelected, true);
   if (p && (State & sfFocused)) p->SetState(sfFocused, true);
   Current = p;
 }
 
 void TGroup::ResetCurrent() {
   TView* p = FirstThat(CanBeCurrent);
-  SetCurrent(p, normalSelect);
+  SetCurrent(p);
 }
 
 TView* TGroup::ViewAt(TPoint globalPoint) {
@@ -237,10 +237,4 @@ TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) {
     if (test(*it)) return *it;
   }
   return nullptr;
-}
-
-void TGroup::ForEach(const std::function<void(TView*)>& action) {
-  for (TView* v : std::vector<TView*>(Views)) {
-    if (std::find(Views.begin(), Views.end(), v) != Views.end()) action(v);
-  }
 }

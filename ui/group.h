@@ -7,7 +7,6 @@
 #include "ui/view.h"
 
 enum TPhase { phFocused, phPreProcess, phPostProcess };
-enum TSelectMode { normalSelect, enterSelect, leaveSelect };
 
 class TGroup : public TView {
  public:
@@ -37,7 +36,7 @@ class TGroup : public TView {
   // Moves the focus to the next selectable view: forwards = false follows insertion order,
   // forwards = true goes against it. Wraps around.
   void SelectNext(bool forwards);
-  void SetCurrent(TView* p, TSelectMode mode);
+  void SetCurrent(TView* p);
   // Selects another view when the current one can no longer be current.
   void ResetCurrent();
   // Draws the subviews that lie in `clip` (in this group's coordinates).
@@ -45,7 +44,6 @@ class TGroup : public TView {
   // The frontmost visible subview under a screen point, or nullptr.
   TView* ViewAt(TPoint globalPoint);
   TView* FirstThat(const std::function<bool(TView*)>& test);  // front to back
-  void ForEach(const std::function<void(TView*)>& action);    // back to front
 
   // Subviews from back (first inserted) to front.
   const std::vector<TView*>& SubViews() const { return Views; }

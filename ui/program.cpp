@@ -63,7 +63,6 @@ void TProgram::Idle() {}
 int TProgram::IdleWaitLimit() {
   return -1;
 }
-void TProgram::OutOfMemory() {}
 
 void TProgram::Run() {
   DrawView();

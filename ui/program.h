@@ -31,7 +31,6 @@ class TProgram : public TGroup {
   // The longest the event loop may wait for input before it calls Idle again, in
   // milliseconds; negative for no limit beyond the next wall-clock second.
   virtual int IdleWaitLimit();
-  virtual void OutOfMemory();
 
   // Runs the event loop until cmQuit.
   void Run();

@@ -186,7 +186,7 @@ void TView::Show() {
 }
 
 void TView::Select() {
-  if ((Options & ofSelectable) && Owner) Owner->SetCurrent(this, normalSelect);
+  if ((Options & ofSelectable) && Owner) Owner->SetCurrent(this);
 }
 
 bool TView::Focus() {
@@ -200,9 +200,6 @@ bool TView::Focus() {
 
 void TView::MoveTo(int x, int y) {
   Locate(TRect(x, y, x + Size.X, y + Size.Y));
-}
-void TView::GrowTo(int x, int y) {
-  Locate(TRect(Origin.X, Origin.Y, Origin.X + x, Origin.Y + y));
 }
 
 void TView::Locate(const TRect& bounds) {
@@ -325,11 +322,6 @@ void TView::WriteChar(int x, int y, char32_t c, uint8_t color, int count) {
 
 void TView::WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf) {
   for (int row = 0; row < h; ++row) WriteCells(x, y + row, buf.Data, std::min(w, kMaxViewWidth));
-}
-
-void TView::WriteBuf(int x, int y, int w, int h, const TDrawBuffer* rows) {
-  for (int row = 0; row < h; ++row)
-    WriteCells(x, y + row, rows[row].Data, std::min(w, kMaxViewWidth));
 }
 
 // Writes cells of this view to the screen, leaving out what lies outside the view or any of

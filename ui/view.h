@@ -20,7 +20,6 @@ using TPalette = std::string_view;
 // State flags (TView::State).
 enum : uint16_t {
   sfVisible = 0x0001,
-  sfCursorVis = 0x0002,
   sfShadow = 0x0008,
   sfActive = 0x0010,
   sfSelected = 0x0020,
@@ -34,12 +33,10 @@ enum : uint16_t {
 // Option flags (TView::Options).
 enum : uint16_t {
   ofSelectable = 0x0001,
-  ofTopSelect = 0x0002,
   ofFirstClick = 0x0004,
   ofFramed = 0x0008,
   ofPreProcess = 0x0010,
   ofPostProcess = 0x0020,
-  ofCentered = 0x0300,
 };
 
 // Grow modes (TView::GrowMode): which edges follow the owner when it changes size.
@@ -48,7 +45,6 @@ enum : uint8_t {
   gfGrowLoY = 0x02,
   gfGrowHiX = 0x04,
   gfGrowHiY = 0x08,
-  gfGrowAll = 0x0F,
 };
 
 // Width of a draw buffer; wider views are cut.
@@ -113,7 +109,6 @@ class TView : public TObject {
   void Select();
   bool Focus();
   void MoveTo(int x, int y);
-  void GrowTo(int x, int y);
   // Gives the view new bounds and redraws what changed on the screen.
   void Locate(const TRect& bounds);
   void SetBounds(const TRect& bounds);
@@ -150,12 +145,10 @@ class TView : public TObject {
   void WriteStr(int x, int y, std::string_view s, uint8_t color);
   void WriteChar(int x, int y, char32_t c, uint8_t color, int count);
   void WriteLine(int x, int y, int w, int h, const TDrawBuffer& buf);
-  void WriteBuf(int x, int y, int w, int h, const TDrawBuffer* rows);
 
   TGroup* Owner = nullptr;
   TPoint Origin;
   TPoint Size;
-  TPoint Cursor;
   uint8_t GrowMode = 0;
   uint16_t HelpCtx = 0;
   uint16_t State = sfVisible;

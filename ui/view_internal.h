@@ -15,7 +15,7 @@ struct TViewShared {
   TRect Clip;
   // While positive, group-wide changes are in progress and views do not draw themselves.
   int DrawLock = 0;
-  // While positive, a view is tracking the mouse in MouseEvent.
+  // While positive, a view is tracking the mouse in TrackMouse.
   int MouseTracking = 0;
 };
 

@@ -9,7 +9,7 @@
 TWindow::TWindow(const TRect& bounds, std::string_view aTitle, int16_t aNumber)
     : TGroup(bounds), Title(FirstCodePoints(aTitle, kMaxTitleLength)), Number(aNumber) {
   State |= sfShadow;
-  Options |= ofSelectable | ofTopSelect;
+  Options |= ofSelectable;
   Frame = new TFrame(GetExtent());
   Insert(Frame);
 }
