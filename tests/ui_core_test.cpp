@@ -76,25 +76,33 @@ namespace {
 
 TEST(UiCore, StaticTextWrapsBreaksAndCentres) {
   struct Case {
+    int width;
     const char* text;
-    std::vector<std::string> rows;  // 10 columns wide
+    std::vector<std::string> rows;
   } cases[] = {
-      {"een twee drie vier", {"een twee  ", "drie vier ", "          "}},
-      {"a\rb\r\rc", {"a         ", "b         ", "          "}},
-      {"\x03mid\rleft", {"   mid    ", "left      ", "          "}},
+      {10, "een twee drie vier", {"een twee  ", "drie vier ", "          "}},
+      {10, "a\rb\r\rc", {"a         ", "b         ", "          "}},
+      {10, "\x03mid\rleft", {"   mid    ", "left      ", "          "}},
       // A centred line stays centred when it wraps; the next line break ends the centring.
-      {"\x03"
+      {10,
+       "\x03"
        "aaaa bbbb cccc",
        {"aaaa bbbb ", "   cccc   ", "          "}},
       // A word longer than the width is cut at the width.
-      {"abcdefghijklmn", {"abcdefghij", "klmn      ", "          "}},
+      {10, "abcdefghijklmn", {"abcdefghij", "klmn      ", "          "}},
+      // Wrapping and centring count characters, not the bytes of their UTF-8 form.
+      {12, "Tweeën café", {"Tweeën café ", "            ", "            "}},
+      {12, "\x03Tweeën café\rcafé", {"Tweeën café ", "café        ", "            "}},
+      {12, "\x03één twee", {"  één twee  ", "            ", "            "}},
+      {12, "Tweeën café Tweeën", {"Tweeën café ", "Tweeën      ", "            "}},
+      {12, "ééééééééééééé", {"éééééééééééé", "é           ", "            "}},
   };
   for (const auto& c : cases) {
     Scenario s;
     s.Start([] { return new TestApp; });
-    s.OnProgram([&] { Desktop->Insert(new TStaticText(TRect(5, 5, 15, 8), c.text)); });
+    s.OnProgram([&] { Desktop->Insert(new TStaticText(TRect(5, 5, 5 + c.width, 8), c.text)); });
     for (int r = 0; r < 3; ++r)
-      EXPECT_EQ(s.Text(5, 6 + r, 10), c.rows[r]) << c.text << " row " << r;
+      EXPECT_EQ(s.Text(5, 6 + r, c.width), c.rows[r]) << c.text << " row " << r;
   }
 }
 
@@ -127,25 +135,8 @@ TEST(UiCore, AltCodesOfLettersAndDigits) {
 
 namespace {
 
-// Wrapping, centring and cutting count characters, not the bytes of their UTF-8 form.
-TEST(UiCore, StaticTextCountsCharacters) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> rows;  // 12 columns wide
-  } cases[] = {
-      {"Tweeën café", {"Tweeën café ", "            "}},
-      {"\x03Tweeën café\rcafé", {"Tweeën café ", "café        "}},
-      {"\x03één twee", {"  één twee  ", "            "}},
-      {"Tweeën café Tweeën", {"Tweeën café ", "Tweeën      "}},
-      {"ééééééééééééé", {"éééééééééééé", "é           "}},
-  };
-  for (const auto& c : cases) {
-    Scenario s;
-    s.Start([] { return new TestApp; });
-    s.OnProgram([&] { Desktop->Insert(new TStaticText(TRect(5, 5, 17, 7), c.text)); });
-    for (int r = 0; r < 2; ++r)
-      EXPECT_EQ(s.Text(5, 6 + r, 12), c.rows[r]) << c.text << " row " << r;
-  }
+// A static text keeps its first 255 characters, however many bytes they take.
+TEST(UiCore, StaticTextKeepsWholeCharacters) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "é";
   TStaticText text(TRect(0, 0, 10, 1), many);
