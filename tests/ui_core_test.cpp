@@ -5,6 +5,7 @@
 #include "support/scenario.h"
 #include "ui/button.h"
 #include "ui/desktop.h"
+#include "ui/framed_text.h"
 #include "ui/static_text.h"
 #include "ui/text.h"
 #include "ui/window.h"
@@ -135,13 +136,18 @@ TEST(UiCore, AltCodesOfLettersAndDigits) {
 
 namespace {
 
-// A static text keeps its first 255 characters, however many bytes they take.
-TEST(UiCore, StaticTextKeepsWholeCharacters) {
+// Texts are cut to their first 255 (static text) or 80 (framed text, window title) characters,
+// however many bytes those take.
+TEST(UiCore, TextsKeepWholeCharacters) {
   std::string many;
   for (int i = 0; i < 300; ++i) many += "é";
   TStaticText text(TRect(0, 0, 10, 1), many);
-  EXPECT_EQ(text.Text.size(), 2 * kMaxStaticText);
-  EXPECT_EQ(CodePointCount(text.Text), static_cast<int>(kMaxStaticText));
+  TFramedText framed(TRect(0, 0, 10, 1), many);
+  TWindow window(TRect(0, 0, 10, 5), many, wnNoNumber);
+  EXPECT_EQ(text.Text, many.substr(0, 2 * 255));
+  EXPECT_EQ(framed.Text, many.substr(0, 2 * 80));
+  EXPECT_EQ(window.Title, many.substr(0, 2 * 80));
+  EXPECT_EQ(TStaticText(TRect(0, 0, 10, 1), "kort").Text, "kort");
 }
 
 TEST(UiCore, TextMeasures) {

@@ -16,8 +16,9 @@ class PressApp : public TApplication {
  public:
   PressApp() { InitApplication(); }
   void InitStatusLine() override {
-    StatusLine = new TStatusLine(TRect(0, Size.Y - 1, Size.X, Size.Y),
-                                 NewStatusDef(0, 0xFFFF, StdStatusKeys()));
+    StatusLine = new TStatusLine(
+        TRect(0, Size.Y - 1, Size.X, Size.Y),
+        NewStatusDef(0, 0xFFFF, NewStatusKey("~F1~ Hulp", kbF1, cmHelp, StdStatusKeys())));
   }
 };
 
@@ -163,6 +164,16 @@ TEST(PressTracking, AStatusKeyEndsAWindowDrag) {
   s.MouseDown(20, 3);
   s.MouseMove(22, 4);
   EXPECT_EQ(window->Origin, (TPoint{7, 3}));
+  s.Key(kbAltX);
+  EXPECT_TRUE(s.Finished());
+}
+
+TEST(PressTracking, AKeyEndsAPressOnTheStatusLine) {
+  Scenario s;
+  s.Start([] { return new PressApp; });
+  const uint8_t idle = s.Attr(4, 24);
+  s.MouseDown(4, 24);
+  EXPECT_NE(s.Attr(4, 24), idle);  // " F1 Hulp " is drawn pressed
   s.Key(kbAltX);
   EXPECT_TRUE(s.Finished());
 }
