@@ -6,6 +6,7 @@
 #include "ui/button.h"
 #include "ui/desktop.h"
 #include "ui/framed_text.h"
+#include "ui/group.h"
 #include "ui/static_text.h"
 #include "ui/text.h"
 #include "ui/window.h"
@@ -159,6 +160,23 @@ TEST(UiCore, TextMeasures) {
   EXPECT_EQ(DecodeUtf8("aé€"), U"aé€");
   // A malformed byte is one character of its own.
   EXPECT_EQ(DecodeUtf8("a\xC3z"), U"a\uFFFDz");
+}
+
+}  // namespace
+
+namespace {
+
+// Only a selectable view can become a group's current view.
+TEST(UiCore, SelectTakesOnlySelectableViews) {
+  TGroup group(TRect(0, 0, 20, 10));
+  auto* button = new TButton(TRect(0, 0, 10, 2), "~E~en", cmOK, bfNormal);
+  auto* text = new TStaticText(TRect(0, 3, 10, 4), "tekst");
+  group.Insert(button);
+  group.Insert(text);
+  ASSERT_EQ(group.Current, button);
+  text->Select();
+  EXPECT_EQ(group.Current, button);
+  EXPECT_FALSE(text->GetState(sfSelected));
 }
 
 }  // namespace
