@@ -13,6 +13,15 @@ const std::string_view ExplainText =
     "Zorg dat de getallen oplopend genummerd komen te staan, in rijen van links naar rechts "
     "en van boven naar beneden, met het lege vakje rechtsonder."sv;
 
+// The Extra menu, below the explanation: a text of its own, since a static text holds at
+// most 255 characters.
+const std::string_view ExtraHelpText =
+    "Menu Extra (Alt+E):\r"
+    "Tip (Alt+T): de computer doet de volgende zet van een kortste oplossing.\r"
+    "Oplossen: de computer speelt de oplossing voor; een toets stopt het.\r"
+    "Zet terug (Alt+Backspace): de laatste zet terug.\r"
+    "Beste tijden: de snelste spellen."sv;
+
 const std::string_view AboutText =
     "\x03GETORDE v1.3\r"
     "\x03"
@@ -46,7 +55,10 @@ TTextDialog::TTextDialog(int16_t aWidth, int16_t aHeight, std::string_view aTitl
 }
 
 void TPuzzleApp::Explain() {
-  ExecuteDialog(new TTextDialog(50, 14, "Uitleg", ExplainText), nullptr);
+  // Eight rows more than the explanation alone needs, for the Extra menu's nine.
+  auto* dialog = new TTextDialog(50, 22, "Uitleg", ExplainText);
+  dialog->Insert(new TStaticText(TRect(2, 10, 48, 19), ExtraHelpText));
+  ExecuteDialog(dialog, nullptr);
 }
 
 void TPuzzleApp::About() {

@@ -6,6 +6,7 @@
 #include "ui/window.h"
 
 extern const std::string_view ExplainText;
+extern const std::string_view ExtraHelpText;
 extern const std::string_view AboutText;
 
 // A dialog centred in the desktop with one block of text and an OK button.
