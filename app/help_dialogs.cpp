@@ -1,5 +1,6 @@
 #include "app/help_dialogs.h"
 
+#include "app/build_config.h"
 #include "app/puzzle_app.h"
 #include "ui/button.h"
 #include "ui/desktop.h"
@@ -22,15 +23,15 @@ const std::string_view ExtraHelpText =
     "Zet terug (Alt+Backspace): de laatste zet terug.\r"
     "Beste tijden: de snelste spellen."sv;
 
-const std::string_view AboutText =
-    "\x03GETORDE v1.3\r"
-    "\x03"
-    "C++20, g++ en CMake\r"
-    "\r"
-    "\x03(c) 2026 de makers van getorde\r"
-    "\x03getorde@localhost\r"
-    "\x03"
-    "file:///usr/share/doc/getorde"sv;
+const std::string_view AboutText = "\x03GETORDE v" GETORDE_VERSION
+                                   "\r"
+                                   "\x03"
+                                   "C++20, g++ en CMake\r"
+                                   "\r"
+                                   "\x03(c) 2026 de makers van getorde\r"
+                                   "\x03getorde@localhost\r"
+                                   "\x03"
+                                   "file://" GETORDE_DOCDIR ""sv;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // getorde: the sliding-tile puzzle in the terminal.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/build_config.h"
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
 #include "app/solve_command.h"
@@ -30,7 +32,15 @@ constexpr char kUsage[] =
     "             zetten en de zetten als L R U D (de pijltoets), of 'unsolvable'\n"
     "  --stats    bij --solve: ook of het optimaal is, de knopen en de milliseconden\n";
 
-constexpr char kVersion[] = "GETORDE v1.3\n";
+constexpr char kVersion[] = "GETORDE v" GETORDE_VERSION "\n";
+
+// Prints a text on standard output; 0 when all of it was written, else 1 with the reason on
+// standard error (a full disk or a closed pipe is no success).
+int PrintText(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "getorde: schrijven mislukt: %s\n", std::strerror(errno));
+  return 1;
+}
 
 }  // namespace
 
@@ -40,12 +50,10 @@ int main(int argc, char** argv) {
     // One option at most; anything else is named in the error.
     const char* bad = argc > 2 ? argv[2] : nullptr;
     if (!bad && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return PrintText(kUsage);
     }
     if (!bad && std::strcmp(argv[1], "--version") == 0) {
-      std::fputs(kVersion, stdout);
-      return 0;
+      return PrintText(kVersion);
     }
     if (!bad && std::strcmp(argv[1], "--scores") == 0) return RunScoresCommand(stdout, stderr);
     if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0 &&

@@ -2,10 +2,12 @@
 # The command line and the terminal checks: --help and --version print their text and leave the
 # screen alone; a bad argument is refused with status 2; without a usable terminal (input or
 # output not a terminal, TERM unset, empty or dumb) the program says why on stderr in one line,
-# ends with status 1 and leaves the terminal untouched. Usage: cli_test.sh BINARY
+# ends with status 1 and leaves the terminal untouched; a text that cannot be written ends with
+# status 1. Usage: GETORDE_VERSION=X.Y cli_test.sh BINARY (ctest sets the version).
 # shellcheck disable=SC2016  # the scripts run in the pane expand "$0" and "$1" there
 set -u
 bin="${1:?usage: cli_test.sh BINARY}"
+: "${GETORDE_VERSION:?the version the build was configured with}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 out="$E2E_DIR/out" err="$E2E_DIR/err"
@@ -23,8 +25,15 @@ cp "$out" "$E2E_DIR/help.txt"
 
 "$bin" --version >"$out" 2>"$err"
 e2e_expect_eq "--version: exit status" "$?" 0
-e2e_expect_eq "--version: the version on stdout" "$(cat "$out")" "GETORDE v1.3"
+e2e_expect_eq "--version: the version on stdout" "$(cat "$out")" "GETORDE v$GETORDE_VERSION"
 e2e_check "--version: stderr empty" test ! -s "$err"
+
+# A text that cannot be written is a failure: status 1 and the reason on stderr.
+for option in --help --version; do
+  "$bin" "$option" >/dev/full 2>"$err"
+  e2e_expect_eq "$option to a full disk: exit status" "$?" 1
+  e2e_check "$option to a full disk: the reason on stderr" grep -q "^getorde: schrijven mislukt" "$err"
+done
 
 # Bad arguments: nothing on stdout; on stderr one line that names the offending argument, and
 # a hint. Each case: the arguments | the one to name.
@@ -66,7 +75,7 @@ e2e_expect_eq "--help in a pane: the text alone" "$(printed)" \
   "$(sed 's/[[:space:]]*$//' "$E2E_DIR/help.txt")"
 e2e_check "--help in a pane: stderr empty" test ! -s "$err"
 pane_case "--version in a pane" 0 'exec "$0" --version 2>"$1/err"'
-e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "GETORDE v1.3"
+e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "GETORDE v$GETORDE_VERSION"
 
 # Refusals: a message on stderr that says why, nothing at all on the terminal.
 # Each case: name | exit status | what the message names | the script.

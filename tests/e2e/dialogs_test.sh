@@ -144,7 +144,7 @@ uitleg_open() {
   e2e_screen_has " Uitleg " && e2e_screen_has "Klik een getal naast het lege vak"
 }
 informatie_open() {
-  e2e_screen_has " Informatie " && e2e_screen_has "GETORDE v1.3"
+  e2e_screen_has " Informatie " && e2e_screen_has "GETORDE v"
 }
 help_cases=(
   "keys:F1 uitleg key:Enter"

@@ -31,7 +31,7 @@ menu_open() { e2e_screen_has "│ Nieuw spel"; }
 pause_open() { e2e_screen_has "PAUZE"; }
 settings_open() { e2e_screen_has "Aantal vakken"; }
 uitleg_open() { e2e_screen_has "Klik een getal naast"; }
-informatie_open() { e2e_screen_has "GETORDE v1.3"; }
+informatie_open() { e2e_screen_has "GETORDE v"; }
 
 # After Esc has closed a menu box the bar may stay active; one more Esc leaves it.
 leave_bar() {
