@@ -23,15 +23,18 @@ const std::string_view ExtraHelpText =
     "Zet terug (Alt+Backspace): de laatste zet terug.\r"
     "Beste tijden: de snelste spellen."sv;
 
-const std::string_view AboutText = "\x03GETORDE v" GETORDE_VERSION
-                                   "\r"
-                                   "\x03"
-                                   "C++20, g++ en CMake\r"
-                                   "\r"
-                                   "\x03(c) 2026 de makers van getorde\r"
-                                   "\x03getorde@localhost\r"
-                                   "\x03"
-                                   "file://" GETORDE_DOCDIR ""sv;
+// One line of the box per line here: clang-format would break them at the macros.
+// clang-format off
+const std::string_view AboutText =
+    "\x03GETORDE v" GETORDE_VERSION "\r"
+    "\x03"
+    "C++20, g++ en CMake\r"
+    "\r"
+    "\x03(c) 2026 de makers van getorde\r"
+    "\x03getorde@localhost\r"
+    "\x03"
+    "file://" GETORDE_DOCDIR ""sv;
+// clang-format on
 
 namespace {
 
