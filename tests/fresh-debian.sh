@@ -25,14 +25,14 @@ arch="$(dpkg --print-architecture)"
 # The first mirror that apt's configuration gives for this release.
 mirror="$(
   {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v r="$release" '
+    cat /etc/apt/sources.list.d/*.sources | awk -v r="$release" '
       /^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == r) ok = 1 }
       /^$/ { if (ok && uri) { print uri; exit } ok = 0; uri = "" }
       END { if (ok && uri) print uri }'
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
       awk -v r="$release" '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/) break;
         if ($(i + 1) == r) print $i }'
-  } | head -n 1
+  } 2>/dev/null | head -n 1 || true
 )"
 if [ -z "$release" ] || [ -z "$mirror" ]; then
   echo "FAIL: no Debian release in /etc/os-release or no mirror for it in apt's sources"
@@ -43,6 +43,7 @@ echo "release $release ($arch), the README's test command: $command"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/getorde-debian.XXXXXX")"
 root="$work/fs"
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for m in dev/pts dev proc; do
     if mountpoint -q "$root/$m"; then umount "$root/$m" || umount -l "$root/$m"; fi
@@ -80,8 +81,10 @@ git clone -q "$src" "$root/root/getorde"
 echo "== in the fresh Debian: $command"
 start=$SECONDS
 status=0
+# A login's environment, and the build's parallelism if the caller limits it.
 chroot "$root" /usr/bin/env -i HOME=/root TERM=xterm-256color LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
   /bin/bash -c "cd /root/getorde && $command" </dev/null || status=$?
 echo "the README's test command took $((SECONDS - start)) s in the fresh Debian, status $status"
 exit $status
