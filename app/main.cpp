@@ -35,9 +35,11 @@ constexpr char kUsage[] =
 constexpr char kVersion[] = "GETORDE v" GETORDE_VERSION "\n";
 
 // Prints a text on standard output; 0 when all of it was written, else 1 with the reason on
-// standard error (a full disk or a closed pipe is no success).
+// standard error (a full disk is no success).
 int PrintText(const char* text) {
-  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  // A failed fputs sets the error flag too.
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fprintf(stderr, "getorde: schrijven mislukt: %s\n", std::strerror(errno));
   return 1;
 }
