@@ -78,9 +78,9 @@ TEST(BoardLayout, NarrowTilesShowBothDigits) {
     int columns, rows;
     int16_t n;
   } const cases[] = {{40, 12, 4}, {44, 15, 5}};
-  for (const Case& c : cases) {
-    const int16_t n = c.n;
-    GameScenario s(c.columns, c.rows);
+  for (const Case& screen : cases) {
+    const int16_t n = screen.n;
+    GameScenario s(screen.columns, screen.rows);
     s.StartGame();
     s.NewGameOfSize(n);
     s.SetBoard(GameScenario::Ordered(n));
