@@ -57,7 +57,8 @@ struct TWatch {
       if (sameStart && g->Clock->Elapsed < Elapsed)
         why = "the play time went back from " + std::to_string(Elapsed) + " to " +
               std::to_string(g->Clock->Elapsed);
-      if (why.empty() && top != Application && top == Top &&
+      // A dialog that follows another at the same address is a new one: count the runs.
+      if (why.empty() && top != Application && top == Top && ModalRuns() == Runs &&
           (values != LastValues || g->Moves != Moves || g->BoardSize != Size ||
            g->MustSolve != MustSolve || g->ShowMoves != ShowMoves || g->ShowTime != ShowTime))
         why = "the game changed under an open menu or dialog";
@@ -71,6 +72,7 @@ struct TWatch {
     Moves = g->Moves;
     Elapsed = g->Clock->Elapsed;
     Top = top;
+    Runs = ModalRuns();
     LastValues = std::move(values);
     Size = g->BoardSize;
     MustSolve = g->MustSolve;
@@ -100,6 +102,7 @@ struct TWatch {
   int Moves = 0;
   int32_t Elapsed = 0;
   TView* Top = nullptr;
+  uint32_t Runs = 0;
   std::vector<int> LastValues;
   int Size = 0;
   bool MustSolve = false, ShowMoves = false, ShowTime = false;

@@ -186,6 +186,7 @@ uint16_t TGroup::ExecView(TView* p) {
   TView* saveTop = gViews.TopView;
   TView* saveCurrent = Current;
   gViews.TopView = p;
+  ++gViews.ModalRuns;
   p->Options &= ~ofSelectable;
   p->SetState(sfModal, true);
   if (!saveOwner) Insert(p);
@@ -237,4 +238,8 @@ TView* TGroup::FirstThat(const std::function<bool(TView*)>& test) {
     if (test(*it)) return *it;
   }
   return nullptr;
+}
+
+uint32_t ModalRuns() {
+  return gViews.ModalRuns;
 }

@@ -55,3 +55,7 @@ class TGroup : public TView {
  private:
   std::vector<TView*> Views;
 };
+
+// How many modal views ExecView has run so far: a dialog that opens at the address of one
+// that closed is told apart from it by this count.
+uint32_t ModalRuns();

@@ -2,6 +2,8 @@
 // only its own .cpp files include this header.
 #pragma once
 
+#include <cstdint>
+
 #include "ui/geometry.h"
 
 class TView;
@@ -17,6 +19,8 @@ struct TViewShared {
   int DrawLock = 0;
   // While positive, a view is tracking the mouse in TrackMouse.
   int MouseTracking = 0;
+  // How many modal views ExecView has run so far.
+  uint32_t ModalRuns = 0;
 };
 
 extern TViewShared gViews;
