@@ -289,39 +289,46 @@ struct THeuristic {
 // IDA* over the whole board with a pattern heuristic, kept up to date move by move: a move
 // changes one tile's cell, so only its pattern and its mirror's pattern are looked up again.
 // K is the number of tiles in each pattern and C the number of cells, fixed so that the
-// lookups compile to straight code.
+// lookups compile to straight code. The search state is kept in int arrays, not int8_t ones:
+// a store through a char type may alias anything and would make the compiler reload every
+// table pointer after each move.
 template <int K, int C>
 class TSearch {
  public:
   TSearch(const THeuristic& h, const TGeometry& g, const TSolverControl& control)
-      : H(h), G(g), Control(control), Count(static_cast<int>(h.Patterns.size())) {
+      : UseMirror(h.UseMirror), Control(control), Count(static_cast<int>(h.Patterns.size())) {
     for (int p = 0; p < Count; ++p) {
       const TPatternDb& db = h.Patterns[p];
       Tables[p] = db.Table.data();
       for (int i = 0; i < K; ++i) {
-        Tiles[p][i] = static_cast<int8_t>(db.Tiles[i]);
+        Tiles[p][i] = db.Tiles[i];
         MirrorTiles[p][i] = h.Mirror[db.Tiles[i]];
       }
     }
+    for (int c = 0; c < C; ++c) {
+      PatternOf[c] = h.PatternOf[c];
+      MirrorPatternOf[c] = c > 0 && h.UseMirror ? h.PatternOf[h.Mirror[c]] : -1;
+      Transposed[c] = g.Transposed[c];
+      for (int d = 0; d < 4; ++d) Source[c][d] = g.Source[c][d];
+    }
   }
 
-  // False when cancelled.
   // False when cancelled, or when more than `budget` nodes would be needed.
   bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes,
            uint64_t budget = std::numeric_limits<uint64_t>::max()) {
     Load(cells);
-    Path.clear();
     Budget = budget;
     Spent = 0;
+    const bool plain = Weight == 4;
     for (int bound = Weighted(Estimate());;) {
       NextBound = std::numeric_limits<int>::max();
-      int found = Dfs(0, bound, mvNone);
+      int found = plain ? Dfs<false>(0, bound, mvNone) : Dfs<true>(0, bound, mvNone);
       nodes += Nodes;
       Spent += Nodes;
       Nodes = 0;
       if (found < 0) return false;
       if (found > 0) {
-        moves = Path;
+        moves = Solution;
         return true;
       }
       bound = NextBound;
@@ -335,100 +342,136 @@ class TSearch {
   int Weight = 4;
 
   void Load(const std::array<int8_t, kMaxCells>& cells) {
-    for (int c = 0; c < G.Cells; ++c) {
+    for (int c = 0; c < C; ++c) {
       Cells[c] = cells[c];
-      Pos[cells[c]] = static_cast<int8_t>(c);
+      Pos[cells[c]] = c;
     }
     Sum = MirrorSum = 0;
     for (int p = 0; p < Count; ++p) {
-      Value[p] = static_cast<uint8_t>(Look(p));
-      MirrorValue[p] = static_cast<uint8_t>(H.UseMirror ? LookMirror(p) : 0);
+      Value[p] = Look(p);
+      MirrorValue[p] = UseMirror ? LookMirror(p) : 0;
       Sum += Value[p];
       MirrorSum += MirrorValue[p];
     }
   }
 
  private:
-  // With K and C known, the inlined ranking unrolls.
-  static uint32_t Rank(const int8_t* pos) { return RankCells(pos, K, C); }
+  // The rank of RankCells, with K and C known so that it unrolls into branch-free code (the
+  // pragmas because -O2 does not unroll loops on its own).
+  static uint32_t Rank(const int* pos) {
+    uint32_t index = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < K; ++i) {
+      int digit = pos[i];
+#pragma GCC unroll 8
+      for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
+      index = index * static_cast<uint32_t>(C - i) + static_cast<uint32_t>(digit);
+    }
+    return index;
+  }
   int Look(int p) const {
-    int8_t pos[K];
+    int pos[K];
+#pragma GCC unroll 8
     for (int i = 0; i < K; ++i) pos[i] = Pos[Tiles[p][i]];
     return Tables[p][Rank(pos)];
   }
   int LookMirror(int p) const {
-    int8_t pos[K];
-    for (int i = 0; i < K; ++i) pos[i] = G.Transposed[Pos[MirrorTiles[p][i]]];
+    int pos[K];
+#pragma GCC unroll 8
+    for (int i = 0; i < K; ++i) pos[i] = Transposed[Pos[MirrorTiles[p][i]]];
     return Tables[p][Rank(pos)];
   }
 
-  // 1 when solved below this node, 0 when not within the bound, -1 when cancelled.
-  int Dfs(int g, int bound, TMove last) {
-    int h = Weighted(Estimate());
-    if (h == 0) return 1;  // every pattern home, so every tile home
-    if (g + h > bound) {
-      NextBound = std::min(NextBound, g + h);
-      return 0;
+  // 1 when solved below this node, 0 when not within the bound, -1 when cancelled. On 1,
+  // Solution holds the moves from the root. A child is pruned (or found solved) here in its
+  // parent, before the call; only the root is tested on entry.
+  template <bool W>
+  int Dfs(int g, int bound, int last) {
+    const auto weighted = [this](int h) { return W ? Weighted(h) : h; };
+    if (g == 0) {
+      const int h = weighted(Estimate());
+      if (h == 0) {
+        Solution.clear();
+        return 1;
+      }
+      if (h > bound) {
+        NextBound = std::min(NextBound, h);
+        return 0;
+      }
     }
     if ((++Nodes & 0x3FF) == 0 && (Cancelled(Control) || Spent + Nodes > Budget)) return -1;
     const int hole = Pos[0];
     for (int d = 0; d < 4; ++d) {
-      if (last != mvNone && d == Opposite(last)) continue;
-      int from = G.Source[hole][d];
+      if (last != mvNone && d == (last ^ 1)) continue;  // undoing the last move
+      const int from = Source[hole][d];
       if (from < 0) continue;
-      int tile = Cells[from];
-      int p = H.PatternOf[tile], m = H.UseMirror ? H.PatternOf[H.Mirror[tile]] : -1;
-      uint8_t oldValue = p >= 0 ? Value[p] : 0, oldMirror = m >= 0 ? MirrorValue[m] : 0;
-      Cells[hole] = static_cast<int8_t>(tile);
+      const int tile = Cells[from];
+      const int p = PatternOf[tile], m = MirrorPatternOf[tile];
+      const int oldValue = p >= 0 ? Value[p] : 0, oldMirror = m >= 0 ? MirrorValue[m] : 0;
+      Cells[hole] = tile;
       Cells[from] = 0;
-      Pos[tile] = static_cast<int8_t>(hole);
-      Pos[0] = static_cast<int8_t>(from);
+      Pos[tile] = hole;
+      Pos[0] = from;
       if (p >= 0) {
-        Value[p] = static_cast<uint8_t>(Look(p));
+        Value[p] = Look(p);
         Sum += Value[p] - oldValue;
       }
       // A child that the plain sum prunes already needs no mirrored lookup.
-      const bool pruned = g + 1 + Weighted(Sum) > bound;
-      if (m >= 0 && !pruned) {
-        MirrorValue[m] = static_cast<uint8_t>(LookMirror(m));
-        MirrorSum += MirrorValue[m] - oldMirror;
-      }
+      const bool pruned = g + 1 + weighted(Sum) > bound;
       if (pruned) {
-        NextBound = std::min(NextBound, g + 1 + Weighted(Sum));
+        NextBound = std::min(NextBound, g + 1 + weighted(Sum));
       } else {
-        Path.push_back(static_cast<TMove>(d));
-        int found = Dfs(g + 1, bound, static_cast<TMove>(d));
-        if (found != 0) return found;
-        Path.pop_back();
+        if (m >= 0) {
+          MirrorValue[m] = LookMirror(m);
+          MirrorSum += MirrorValue[m] - oldMirror;
+        }
+        const int h = weighted(Estimate());
+        int found = 0;
+        if (h == 0) {  // every pattern home, so every tile home
+          Solution.assign(static_cast<size_t>(g + 1), mvNone);
+          found = 1;
+        } else if (g + 1 + h > bound) {
+          NextBound = std::min(NextBound, g + 1 + h);
+        } else {
+          found = Dfs<W>(g + 1, bound, d);
+        }
+        if (found != 0) {
+          if (found > 0) Solution[static_cast<size_t>(g)] = static_cast<TMove>(d);
+          return found;
+        }
+        if (m >= 0) {
+          MirrorSum += oldMirror - MirrorValue[m];
+          MirrorValue[m] = oldMirror;
+        }
       }
-      Cells[from] = static_cast<int8_t>(tile);
+      Cells[from] = tile;
       Cells[hole] = 0;
-      Pos[tile] = static_cast<int8_t>(from);
-      Pos[0] = static_cast<int8_t>(hole);
+      Pos[tile] = from;
+      Pos[0] = hole;
       if (p >= 0) {
         Sum += oldValue - Value[p];
         Value[p] = oldValue;
-      }
-      if (m >= 0 && !pruned) {
-        MirrorSum += oldMirror - MirrorValue[m];
-        MirrorValue[m] = oldMirror;
       }
     }
     return 0;
   }
 
-  const THeuristic& H;
-  const TGeometry& G;
+  const bool UseMirror;
   const TSolverControl& Control;
   const int Count;
   std::array<const uint8_t*, 8> Tables{};
-  int8_t Tiles[8][K] = {};
-  int8_t MirrorTiles[8][K] = {};
-  std::array<int8_t, kMaxCells> Cells{};
-  std::array<int8_t, kMaxCells> Pos{};
-  std::array<uint8_t, 8> Value{};
-  std::array<uint8_t, 8> MirrorValue{};
-  std::vector<TMove> Path;
+  int Tiles[8][K] = {};
+  int MirrorTiles[8][K] = {};
+  // For each tile: its pattern, and the pattern of its mirror tile (-1 for none).
+  int PatternOf[C] = {};
+  int MirrorPatternOf[C] = {};
+  int Transposed[C] = {};
+  int Source[C][4] = {};
+  int Cells[C] = {};
+  int Pos[C] = {};
+  int Value[8] = {};
+  int MirrorValue[8] = {};
+  std::vector<TMove> Solution;
   int Sum = 0;
   int MirrorSum = 0;
   int NextBound = 0;
