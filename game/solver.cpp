@@ -795,9 +795,17 @@ std::string MovesText(const std::vector<TMove>& moves) {
 }
 
 std::string pdb_cache::FileName(int16_t n, const std::vector<int>& tiles) {
-  std::string name = "pdb" + std::to_string(n) + "x" + std::to_string(n);
-  for (int t : tiles) name += "-" + std::to_string(t);
-  return name + ".bin";
+  // Appended piece by piece: "literal" + std::string draws a false -Wrestrict at -O3 (GCC 12).
+  std::string name = "pdb";
+  name += std::to_string(n);
+  name += 'x';
+  name += std::to_string(n);
+  for (int t : tiles) {
+    name += '-';
+    name += std::to_string(t);
+  }
+  name += ".bin";
+  return name;
 }
 
 uint64_t pdb_cache::Checksum(const std::string& bytes, size_t count) {
