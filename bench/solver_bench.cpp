@@ -5,6 +5,7 @@
 //
 //   cmake --build build --target bench_solver
 //   ./build/bench/solver_bench [--boards4 N] [--boards5 N] [PATH-TO-GETORDE]
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -82,19 +83,42 @@ long MaxRssKiB() {
   return u.ru_maxrss;
 }
 
-void Measure4(int count) {
-  TSolver solver;  // no cache: the build is measured
+// The time to build the 4x4 tables (no cache), on the cores the process may use; on one core
+// when `oneCore`, by confining this thread to the one it runs on.
+double Build4(bool oneCore) {
+  cpu_set_t saved;
+  sched_getaffinity(0, sizeof saved, &saved);
+  if (oneCore) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  TSolver solver;
   auto start = TClock::now();
   solver.Prepare(4);
-  double build = Since(start);
-  Row("4x4 database build (3 x 5 tiles, no cache)", Format("%.2f s", build), "< 2 s", build < 2);
+  double seconds = Since(start);
+  sched_setaffinity(0, sizeof saved, &saved);
+  return seconds;
+}
+
+void Measure4(int count) {
+  double build = Build4(true);
+  Row("4x4 database build, one core (6+6+3 tiles)", Format("%.2f s", build), "< 2 s", build < 2);
+  cpu_set_t cores;
+  sched_getaffinity(0, sizeof cores, &cores);
+  int usable = std::min(CPU_COUNT(&cores), 8);
+  Row(Format("4x4 database build, %d cores", usable).c_str(), Format("%.2f s", Build4(false)), "-",
+      -1);
+  TSolver solver;  // no cache: the build is measured above
+  solver.Prepare(4);
   Row("4x4 database size", Format("%.2f MiB", solver.TableBytes() / 1048576.0), "-", -1);
   std::vector<double> times;
   uint64_t nodes = 0;
   int optimal = 0, solved = 0;
   double length = 0;
   for (const TPuzzle& p : Boards(4, count, 2026)) {
-    start = TClock::now();
+    auto start = TClock::now();
     TSolveResult r = solver.Solve(p);
     times.push_back(Since(start));
     nodes += r.Nodes;

@@ -1,5 +1,6 @@
 #include "game/solver.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <type_traits>
 
 #include "game/state_file.h"
 
@@ -50,10 +53,31 @@ inline uint32_t RankCells(const int8_t* pos, int k, int cells) {
   return index;
 }
 
-inline uint64_t Permutations(int cells, int k) {
+// RankCells with k known, unrolled.
+template <int k>
+inline uint32_t RankOf(const int8_t* pos, int cells) {
+  uint32_t index = 0;
+#pragma GCC unroll 8
+  for (int i = 0; i < k; ++i) {
+    int digit = pos[i];
+#pragma GCC unroll 8
+    for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
+    index = index * static_cast<uint32_t>(cells - i) + static_cast<uint32_t>(digit);
+  }
+  return index;
+}
+
+constexpr uint64_t Permutations(int cells, int k) {
   uint64_t n = 1;
   for (int i = 0; i < k; ++i) n *= static_cast<uint64_t>(cells - i);
   return n;
+}
+
+// The processors this process may run on (fewer than the machine's when it is confined).
+size_t UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
 }
 
 bool Cancelled(const TSolverControl& control) {
@@ -69,109 +93,206 @@ void ReportProgress(const TSolverControl& control, int thousandths) {
 // ordered board by a breadth-first search over the pattern's tiles and the hole, in which a
 // move of the hole through a cell of another tile costs nothing; then the hole is folded away
 // by taking the least value over its positions.
+//
+// The table keeps, for each placement, how far the value lies above the tiles' distances from
+// home, which is always even (each move takes a tile a cell nearer or farther): half of that,
+// in Bits bits, a larger one kept as the largest (which only weakens the bound). Two bits hold
+// all but a quarter of a percent of the values of six tiles and make that table small enough
+// for the processor's caches.
 struct TPatternDb {
   int N = 0;
   std::vector<int> Tiles;
+  int Bits = 2;
   std::vector<uint8_t> Table;
+  // The earlier pattern whose table this one reads through the board's left-right mirror
+  // image (-1 for a table of its own).
+  int Source = -1;
 
-  uint8_t Lookup(const int8_t* pos) const {
-    return Table[RankCells(pos, static_cast<int>(Tiles.size()), N * N)];
-  }
-
-  // The search runs layer by layer over a table of rows, one row for each placement of the
-  // tiles and one entry in it for each cell of the hole. Free moves of the hole stay in the
-  // row, so each row's layer is closed by a flood fill of its free cells; a move of a
-  // pattern tile leads into the next layer of another row.
   bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
              int progressSpan) {
-    const int k = static_cast<int>(Tiles.size());
-    const int cells = g.Cells;
-    const uint64_t rows = Permutations(cells, k);
-    std::vector<uint8_t> dist(rows * cells, kUnknown);
-    std::array<int8_t, kMaxCells> pos{};
-    for (int i = 0; i < k; ++i) pos[i] = static_cast<int8_t>(Tiles[i] - 1);
-    const uint64_t startRow = RankCells(pos.data(), k, cells);
-    dist[startRow * cells + cells - 1] = 0;
-    // The rows that hold an entry of the layer being searched, and of the next one.
-    std::vector<uint64_t> marked((rows + 63) / 64), nextMarked(marked.size());
-    marked[startRow / 64] |= 1ull << (startRow % 64);
-    std::array<uint32_t, kMaxCells> around{};
-    for (int c = 0; c < cells; ++c) {
+    switch (g.Cells * 10 + static_cast<int>(Tiles.size())) {
+      case 98:
+        return BuildFor<8, 9, uint16_t>(g, control, progressFrom, progressSpan);
+      case 163:
+        return BuildFor<3, 16, uint16_t>(g, control, progressFrom, progressSpan);
+      case 165:
+        return BuildFor<5, 16, uint16_t>(g, control, progressFrom, progressSpan);
+      case 166:
+        return BuildFor<6, 16, uint16_t>(g, control, progressFrom, progressSpan);
+      case 254:
+        return BuildFor<4, 25, uint32_t>(g, control, progressFrom, progressSpan);
+      default:
+        std::abort();  // a pattern no board uses
+    }
+  }
+
+ private:
+  // The states are a placement of the tiles (a row) and the free cells the hole can reach in
+  // it without moving a tile (a region, all reached at once because its moves cost nothing).
+  // Each row keeps the cells of its regions reached so far; each layer lists the regions
+  // first reached in it, by the cells of the tiles and one of the region. A row's value is the
+  // layer it is first reached in.
+  template <int K, int C, typename TMask>
+  bool BuildFor(const TGeometry& g, const TSolverControl& control, int progressFrom,
+                int progressSpan) {
+    constexpr uint32_t rows = static_cast<uint32_t>(Permutations(C, K));
+    constexpr TMask all = static_cast<TMask>(C == 32 ? ~0u : (1u << C) - 1);
+    std::array<TMask, kMaxCells> around{};
+    for (int c = 0; c < C; ++c) {
       for (int d = 0; d < 4; ++d) {
-        if (g.Source[c][d] >= 0) around[c] |= 1u << g.Source[c][d];
+        if (g.Source[c][d] >= 0) around[c] |= static_cast<TMask>(1u << g.Source[c][d]);
       }
     }
-    const uint32_t all = cells == 32 ? ~0u : (1u << cells) - 1;
-    // Most rows are searched in two or three layers.
-    uint64_t doneRows = 0, totalRows = rows * 5 / 2;
-    for (int depth = 0;; ++depth) {
-      bool any = false;
-      for (size_t word = 0; word < marked.size(); ++word) {
-        for (uint64_t bits = marked[word]; bits; bits &= bits - 1) {
-          const uint64_t r = word * 64 + std::countr_zero(bits);
-          uint8_t* row = &dist[r * cells];
-          uint32_t seeds = 0;
-          for (int b = 0; b < cells; ++b) seeds |= static_cast<uint32_t>(row[b] == depth) << b;
-          if ((++doneRows & 0x3FFF) == 0) {
-            if (Cancelled(control)) return false;
+    // The cells of `open` that a hole at `cell` reaches, grown a step in all four directions at
+    // once.
+    constexpr int n = C == 9 ? 3 : C == 16 ? 4 : 5;
+    TMask firstColumn = 0;
+    for (int r = 0; r < n; ++r) firstColumn |= static_cast<TMask>(1u << (r * n));
+    const TMask notFirst = static_cast<TMask>(all & ~firstColumn);
+    const TMask notLast = static_cast<TMask>(all & ~(firstColumn << (n - 1)));
+    const auto region = [notFirst, notLast](int cell, TMask open) {
+      TMask grown = static_cast<TMask>(1u << cell);
+      for (TMask last = 0; grown != last;) {
+        last = grown;
+        grown = static_cast<TMask>(
+            (grown | (grown & notLast) << 1 | (grown & notFirst) >> 1 | grown << n | grown >> n) &
+            open);
+      }
+      return grown;
+    };
+    std::vector<TMask> seen(rows, 0);
+    std::vector<uint8_t> excess(rows, kUnknown);
+    int distance[K][C];
+    for (int i = 0; i < K; ++i) {
+      for (int c = 0; c < C; ++c) {
+        const int h = Tiles[i] - 1;
+        distance[i][c] = std::abs(c / n - h / n) + std::abs(c % n - h % n);
+      }
+    }
+    // One bit for each row whose free cells have all been reached: small enough to stay in the
+    // processor's cache, it answers most looks at rows searched before.
+    std::vector<uint64_t> full((rows + 63) / 64, 0);
+    int8_t home[K];
+    TMask homeCells = 0;
+    for (int i = 0; i < K; ++i) {
+      home[i] = static_cast<int8_t>(Tiles[i] - 1);
+      homeCells |= static_cast<TMask>(1u << home[i]);
+    }
+    const uint32_t start = RankOf<K>(home, C);
+    seen[start] = region(C - 1, static_cast<TMask>(all & ~homeCells));
+    if (seen[start] == static_cast<TMask>(all & ~homeCells))
+      full[start / 64] |= uint64_t{1} << (start % 64);
+    excess[start] = 0;
+    // A region in a layer: the tiles' cells, then one cell of the region, in B bits each.
+    constexpr int B = C <= 16 ? 4 : 5;
+    using TEntry = std::conditional_t<(K + 1) * B <= 32, uint32_t, uint64_t>;
+    const auto pack = [](const int8_t* pos, int cell) {
+      TEntry packed = static_cast<TEntry>(cell);
+      for (int i = 0; i < K; ++i) packed |= static_cast<TEntry>(pos[i]) << (B * (K - i));
+      return packed;
+    };
+    std::vector<TEntry> layer{pack(home, C - 1)};
+    std::atomic<uint64_t> done{0};
+    std::atomic<bool> stop{false};
+    // The regions first reached from layer[begin, end), appended to `out`. Several threads
+    // may run this at once on parts of one layer: a region is taken by the one whose atomic
+    // update of the row's cells first adds it.
+    const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
+                            bool reports) {
+      int8_t pos[K];
+      for (size_t at = begin; at < end; ++at) {
+        if (((at - begin) & 0x3FFF) == 0x3FFF) {
+          const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
+          if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
+          if (stop.load(std::memory_order_relaxed)) return;
+          // About four regions are reached for every three rows.
+          if (reports)
             ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
-                                                       progressSpan * doneRows / totalRows,
+                                                       3 * progressSpan * total / 4 / rows,
                                                        progressSpan - 1)));
+        }
+        const TEntry entry = layer[at];
+        uint32_t occupied = 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < K; ++i) {
+          pos[i] = static_cast<int8_t>(entry >> (B * (K - i)) & ((1u << B) - 1));
+          occupied |= 1u << pos[i];
+        }
+        const TMask open = static_cast<TMask>(all & ~occupied);
+        const TMask reached = region(static_cast<int>(entry & ((1u << B) - 1)), open);
+        // Each tile next to the region moves into it, and the hole takes its cell. The rows
+        // so reached lie all over the table: they are all fetched before any is looked at.
+        uint32_t targets[4 * K];
+        int8_t moved[4 * K], into[4 * K];
+        int count = 0;
+        for (int i = 0; i < K; ++i) {
+          const int8_t from = pos[i];
+          for (TMask m = reached & around[from]; m; m &= static_cast<TMask>(m - 1)) {
+            pos[i] = static_cast<int8_t>(std::countr_zero(m));
+            const uint32_t target = RankOf<K>(pos, C);
+            if (std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) &
+                uint64_t{1} << (target % 64))
+              continue;
+            __builtin_prefetch(&seen[target], 1);
+            targets[count] = target;
+            moved[count] = static_cast<int8_t>(i);
+            into[count++] = pos[i];
           }
-          if (!seeds) continue;
-          any = true;
-          // The placement of this row: the digits of its rank, each a count of free cells.
-          uint64_t rest = r;
-          int digits[kMaxCells];
-          for (int i = k - 1; i >= 0; --i) {
-            digits[i] = static_cast<int>(rest % static_cast<uint64_t>(cells - i));
-            rest /= static_cast<uint64_t>(cells - i);
+          pos[i] = from;
+        }
+        for (int j = 0; j < count; ++j) {
+          const int8_t from = pos[moved[j]];
+          const TMask fromBit = static_cast<TMask>(1u << from);
+          std::atomic_ref<TMask> known(seen[targets[j]]);
+          if (known.load(std::memory_order_relaxed) & fromBit) continue;
+          const TMask targetOpen = static_cast<TMask>((open | fromBit) & ~(1u << into[j]));
+          const TMask cells = region(from, targetOpen);
+          const TMask before = known.fetch_or(cells, std::memory_order_relaxed);
+          if (before & fromBit) continue;
+          if ((before | cells) == targetOpen) {
+            std::atomic_ref<uint64_t>(full[targets[j] / 64])
+                .fetch_or(uint64_t{1} << (targets[j] % 64), std::memory_order_relaxed);
           }
-          uint32_t occupied = 0;
-          std::array<int8_t, kMaxCells> owner;
-          owner.fill(-1);
-          for (int i = 0; i < k; ++i) {
-            int c = 0;
-            for (int skip = digits[i];; ++c) {
-              if (occupied & (1u << c)) continue;
-              if (skip-- == 0) break;
-            }
-            pos[i] = static_cast<int8_t>(c);
-            occupied |= 1u << c;
-            owner[c] = static_cast<int8_t>(i);
+          // The first region of a row to be reached gives its value; only one update sees none.
+          pos[moved[j]] = into[j];
+          if (before == 0) {
+            int away = 0;
+            for (int i = 0; i < K; ++i) away += distance[i][pos[i]];
+            excess[targets[j]] = static_cast<uint8_t>(depth + 1 - away);
           }
-          const uint32_t open = all & ~occupied;
-          for (uint32_t grown = seeds;; seeds = grown) {
-            for (uint32_t m = seeds; m; m &= m - 1) grown |= around[std::countr_zero(m)];
-            grown &= open;
-            if (grown == seeds) break;
-          }
-          for (uint32_t m = seeds; m; m &= m - 1) {
-            int hole = std::countr_zero(m);
-            if (row[hole] > depth) row[hole] = static_cast<uint8_t>(depth);
-            for (uint32_t t = around[hole] & occupied; t; t &= t - 1) {
-              int from = std::countr_zero(t);
-              int tile = owner[from];
-              pos[tile] = static_cast<int8_t>(hole);
-              const uint64_t target = RankCells(pos.data(), k, cells);
-              uint8_t& cell = dist[target * cells + from];
-              if (cell > depth + 1) {
-                cell = static_cast<uint8_t>(depth + 1);
-                nextMarked[target / 64] |= 1ull << (target % 64);
-              }
-              pos[tile] = static_cast<int8_t>(from);
-            }
-          }
+          out.push_back(pack(pos, from));
+          pos[moved[j]] = from;
         }
       }
-      if (!any) break;
-      marked.swap(nextMarked);
-      std::fill(nextMarked.begin(), nextMarked.end(), 0);
+    };
+    // Large layers are shared among the cores this process may use, eight at most.
+    const size_t threads = std::clamp<size_t>(UsableCores(), 1, 8);
+    std::vector<std::vector<TEntry>> parts(threads);
+    for (int depth = 0; !layer.empty(); ++depth) {
+      const size_t share =
+          layer.size() < 4096 ? layer.size() : (layer.size() + threads - 1) / threads;
+      std::vector<std::thread> helpers;
+      for (size_t t = 1; t * share < layer.size(); ++t) {
+        helpers.emplace_back(expand, t * share, std::min(layer.size(), (t + 1) * share), depth,
+                             std::ref(parts[t]), false);
+      }
+      expand(0, std::min(layer.size(), share), depth, parts[0], true);
+      for (std::thread& helper : helpers) helper.join();
+      if (stop.load()) return false;
+      layer.swap(parts[0]);
+      parts[0].clear();
+      for (size_t t = 1; t < threads; ++t) {
+        layer.insert(layer.end(), parts[t].begin(), parts[t].end());
+        parts[t].clear();
+      }
     }
-    Table.assign(rows, kUnknown);
-    for (uint64_t r = 0; r < rows; ++r) {
-      const uint8_t* row = &dist[r * cells];
-      Table[r] = *std::min_element(row, row + cells);
+    // Placements that cannot be reached (only when the hole is the one free cell) keep the
+    // largest value.
+    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits), largest = (1u << Bits) - 1;
+    Table.assign((rows + perByte - 1) / perByte, 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+      Table[r / perByte] |=
+          static_cast<uint8_t>(std::min<uint32_t>(excess[r] / 2u, largest) << (r % perByte * Bits));
     }
     return true;
   }
@@ -183,14 +304,21 @@ void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Magic, version, size, tile count, tiles, table length, table, checksum of all before it.
+size_t PackedSize(const TPatternDb& db) {
+  const size_t perByte = 8 / static_cast<size_t>(db.Bits);
+  return (Permutations(db.N * db.N, static_cast<int>(db.Tiles.size())) + perByte - 1) / perByte;
+}
+
+// Magic, version, size, tile count, tiles, bits per value, table length, table, checksum of
+// all before it.
 std::string Header(const TPatternDb& db) {
   std::string out(kMagic, sizeof kMagic);
   PutU32(out, pdb_cache::kVersion);
   PutU32(out, static_cast<uint32_t>(db.N));
   PutU32(out, static_cast<uint32_t>(db.Tiles.size()));
   for (int t : db.Tiles) out.push_back(static_cast<char>(t));
-  PutU32(out, static_cast<uint32_t>(Permutations(db.N * db.N, static_cast<int>(db.Tiles.size()))));
+  PutU32(out, static_cast<uint32_t>(db.Bits));
+  PutU32(out, static_cast<uint32_t>(PackedSize(db)));
   return out;
 }
 
@@ -199,7 +327,7 @@ std::string Header(const TPatternDb& db) {
 // that the rebuilt table never replaces it; one that reads but is wrong is simply replaced.
 bool LoadCached(const std::string& path, TPatternDb& db) {
   std::string header = Header(db);
-  size_t tableSize = Permutations(db.N * db.N, static_cast<int>(db.Tiles.size()));
+  size_t tableSize = PackedSize(db);
   size_t total = header.size() + tableSize + 8;
   std::string error;
   std::optional<std::string> bytes = ReadSmallFile(path, total + 1, &error);
@@ -211,8 +339,7 @@ bool LoadCached(const std::string& path, TPatternDb& db) {
     sum |= static_cast<uint64_t>(static_cast<uint8_t>((*bytes)[total - 8 + i])) << (8 * i);
   if (sum != pdb_cache::Checksum(*bytes, total - 8)) return false;
   db.Table.assign(bytes->begin() + header.size(), bytes->end() - 8);
-  // Every value is a distance no larger than any real one; 255 never appears in a good table.
-  return std::find(db.Table.begin(), db.Table.end(), kUnknown) == db.Table.end();
+  return true;
 }
 
 void StoreCached(const std::string& dir, const std::string& path, const TPatternDb& db) {
@@ -238,25 +365,42 @@ struct THeuristic {
   // The tile whose home is the mirror image of this tile's home.
   std::array<int8_t, kMaxCells> Mirror{};
 
-  void Init(int n, std::vector<std::vector<int>> patterns) {
+  void Init(int n, std::vector<std::vector<int>> patterns, int bits) {
     PatternOf.fill(-1);
     Slot.fill(-1);
     TGeometry g(n);
     for (int t = 1; t < n * n; ++t) Mirror[t] = static_cast<int8_t>(g.Transposed[t - 1] + 1);
     UseMirror = patterns.size() > 1;
+    // A pattern whose homes are, tile for tile, the left-right mirror image of an earlier
+    // one's has the same values at mirrored cells, as long as the hole can reach every free
+    // cell when either is home (true of the blocks used here), so it shares that table.
+    const auto mirrored = [n](int tile) { return (tile - 1) / n * n + n - 1 - (tile - 1) % n + 1; };
     for (size_t p = 0; p < patterns.size(); ++p) {
       TPatternDb db;
       db.N = n;
       db.Tiles = patterns[p];
+      db.Bits = bits;
       for (size_t i = 0; i < db.Tiles.size(); ++i) {
         PatternOf[db.Tiles[i]] = static_cast<int8_t>(p);
         Slot[db.Tiles[i]] = static_cast<int8_t>(i);
+      }
+      for (size_t q = 0; q < p && db.Source < 0; ++q) {
+        const std::vector<int>& other = patterns[q];
+        if (other.size() == db.Tiles.size() &&
+            std::equal(other.begin(), other.end(), db.Tiles.begin(),
+                       [&](int a, int b) { return mirrored(a) == b; }))
+          db.Source = static_cast<int>(q);
       }
       Patterns.push_back(std::move(db));
     }
   }
 
   bool Ready() const { return !Patterns.empty() && !Patterns.front().Table.empty(); }
+
+  // The table that pattern p reads.
+  const std::vector<uint8_t>& TableOf(size_t p) const {
+    return Patterns[p].Source < 0 ? Patterns[p].Table : Patterns[Patterns[p].Source].Table;
+  }
 
   bool Prepare(const std::string& cacheDir, const TSolverControl& control) {
     if (Ready()) return true;
@@ -265,7 +409,7 @@ struct THeuristic {
     int p = -1;
     for (TPatternDb& db : Patterns) {
       ++p;
-      if (!db.Table.empty()) continue;
+      if (!db.Table.empty() || db.Source >= 0) continue;
       std::string path =
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
       if (!path.empty() && LoadCached(path, db)) continue;
@@ -288,28 +432,40 @@ struct THeuristic {
 
 // IDA* over the whole board with a pattern heuristic, kept up to date move by move: a move
 // changes one tile's cell, so only its pattern and its mirror's pattern are looked up again.
-// K is the number of tiles in each pattern and C the number of cells, fixed so that the
-// lookups compile to straight code. The search state is kept in int arrays, not int8_t ones:
+// K is the number of tiles in each pattern but the last, KLast in the last, C the number of
+// cells and Bits those of each value in the tables, fixed so that the lookups compile to
+// straight code. The search state is kept in int arrays, not int8_t ones:
 // a store through a char type may alias anything and would make the compiler reload every
 // table pointer after each move.
-template <int K, int C>
+template <int K, int C, int KLast, int Bits>
 class TSearch {
  public:
   TSearch(const THeuristic& h, const TGeometry& g, const TSolverControl& control)
-      : UseMirror(h.UseMirror), Control(control), Count(static_cast<int>(h.Patterns.size())) {
+      : UseMirror(h.UseMirror),
+        Control(control),
+        Count(static_cast<int>(h.Patterns.size())),
+        Last(Count - 1) {
     for (int p = 0; p < Count; ++p) {
       const TPatternDb& db = h.Patterns[p];
-      Tables[p] = db.Table.data();
-      for (int i = 0; i < K; ++i) {
+      Tables[p] = h.TableOf(p).data();
+      Size[p] = static_cast<int>(db.Tiles.size());
+      for (size_t i = 0; i < db.Tiles.size(); ++i) {
         Tiles[p][i] = db.Tiles[i];
         MirrorTiles[p][i] = h.Mirror[db.Tiles[i]];
+      }
+      for (int c = 0; c < C; ++c) {
+        const int col = c % g.N, onTable = db.Source < 0 ? c : c - col + g.N - 1 - col;
+        CellMap[p][c] = onTable;
+        MirrorCellMap[p][g.Transposed[c]] = onTable;
       }
     }
     for (int c = 0; c < C; ++c) {
       PatternOf[c] = h.PatternOf[c];
       MirrorPatternOf[c] = c > 0 && h.UseMirror ? h.PatternOf[h.Mirror[c]] : -1;
-      Transposed[c] = g.Transposed[c];
       for (int d = 0; d < 4; ++d) Source[c][d] = g.Source[c][d];
+      for (int t = 1; t < C; ++t) {
+        Distance[t][c] = std::abs(c / g.N - (t - 1) / g.N) + std::abs(c % g.N - (t - 1) % g.N);
+      }
     }
   }
 
@@ -348,20 +504,26 @@ class TSearch {
     }
     Sum = MirrorSum = 0;
     for (int p = 0; p < Count; ++p) {
-      Value[p] = Look(p);
-      MirrorValue[p] = UseMirror ? LookMirror(p) : 0;
+      Home[p] = MirrorHome[p] = 0;
+      for (int i = 0; i < Size[p]; ++i) {
+        Home[p] += Distance[Tiles[p][i]][Pos[Tiles[p][i]]];
+        MirrorHome[p] += Distance[MirrorTiles[p][i]][Pos[MirrorTiles[p][i]]];
+      }
+      Value[p] = Home[p] + Excess<false>(p);
+      MirrorValue[p] = UseMirror ? MirrorHome[p] + Excess<true>(p) : 0;
       Sum += Value[p];
       MirrorSum += MirrorValue[p];
     }
   }
 
  private:
-  // The rank of RankCells, with K and C known so that it unrolls into branch-free code (the
-  // pragmas because -O2 does not unroll loops on its own).
+  // The rank of RankCells, with the tile count and C known so that it unrolls into
+  // branch-free code (the pragmas because -O2 does not unroll loops on its own).
+  template <int S>
   static uint32_t Rank(const int* pos) {
     uint32_t index = 0;
 #pragma GCC unroll 8
-    for (int i = 0; i < K; ++i) {
+    for (int i = 0; i < S; ++i) {
       int digit = pos[i];
 #pragma GCC unroll 8
       for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
@@ -369,17 +531,28 @@ class TSearch {
     }
     return index;
   }
-  int Look(int p) const {
-    int pos[K];
+  // The place in its table of pattern p of S tiles, for the board or (M) for its mirror image.
+  template <int S, bool M>
+  uint32_t PlaceSized(int p) const {
+    int pos[S];
 #pragma GCC unroll 8
-    for (int i = 0; i < K; ++i) pos[i] = Pos[Tiles[p][i]];
-    return Tables[p][Rank(pos)];
+    for (int i = 0; i < S; ++i)
+      pos[i] = M ? MirrorCellMap[p][Pos[MirrorTiles[p][i]]] : CellMap[p][Pos[Tiles[p][i]]];
+    return Rank<S>(pos);
   }
-  int LookMirror(int p) const {
-    int pos[K];
-#pragma GCC unroll 8
-    for (int i = 0; i < K; ++i) pos[i] = Transposed[Pos[MirrorTiles[p][i]]];
-    return Tables[p][Rank(pos)];
+  template <bool M>
+  uint32_t Place(int p) const {
+    return p == Last ? PlaceSized<KLast, M>(p) : PlaceSized<K, M>(p);
+  }
+  static constexpr uint32_t kPerByte = 8 / Bits;
+  template <bool M>
+  void Fetch(int p) const {
+    __builtin_prefetch(Tables[p] + Place<M>(p) / kPerByte);
+  }
+  template <bool M>
+  int Excess(int p) const {
+    const uint32_t place = Place<M>(p);
+    return 2 * (Tables[p][place / kPerByte] >> (place % kPerByte * Bits) & ((1 << Bits) - 1));
   }
 
   // 1 when solved below this node, 0 when not within the bound, -1 when cancelled. On 1,
@@ -408,12 +581,14 @@ class TSearch {
       const int tile = Cells[from];
       const int p = PatternOf[tile], m = MirrorPatternOf[tile];
       const int oldValue = p >= 0 ? Value[p] : 0, oldMirror = m >= 0 ? MirrorValue[m] : 0;
+      const int closer = Distance[tile][hole] - Distance[tile][from];
       Cells[hole] = tile;
       Cells[from] = 0;
       Pos[tile] = hole;
       Pos[0] = from;
       if (p >= 0) {
-        Value[p] = Look(p);
+        Home[p] += closer;
+        Value[p] = Home[p] + Excess<false>(p);
         Sum += Value[p] - oldValue;
       }
       // A child that the plain sum prunes already needs no mirrored lookup.
@@ -422,7 +597,8 @@ class TSearch {
         NextBound = std::min(NextBound, g + 1 + weighted(Sum));
       } else {
         if (m >= 0) {
-          MirrorValue[m] = LookMirror(m);
+          MirrorHome[m] += closer;
+          MirrorValue[m] = MirrorHome[m] + Excess<true>(m);
           MirrorSum += MirrorValue[m] - oldMirror;
         }
         const int h = weighted(Estimate());
@@ -440,6 +616,7 @@ class TSearch {
           return found;
         }
         if (m >= 0) {
+          MirrorHome[m] -= closer;
           MirrorSum += oldMirror - MirrorValue[m];
           MirrorValue[m] = oldMirror;
         }
@@ -449,6 +626,7 @@ class TSearch {
       Pos[tile] = from;
       Pos[0] = hole;
       if (p >= 0) {
+        Home[p] -= closer;
         Sum += oldValue - Value[p];
         Value[p] = oldValue;
       }
@@ -459,18 +637,28 @@ class TSearch {
   const bool UseMirror;
   const TSolverControl& Control;
   const int Count;
+  const int Last;
   std::array<const uint8_t*, 8> Tables{};
   int Tiles[8][K] = {};
   int MirrorTiles[8][K] = {};
   // For each tile: its pattern, and the pattern of its mirror tile (-1 for none).
   int PatternOf[C] = {};
   int MirrorPatternOf[C] = {};
-  int Transposed[C] = {};
+  // For each pattern, the cell on its table of a cell of the board, or of the mirrored board.
+  int CellMap[8][C] = {};
+  int MirrorCellMap[8][C] = {};
   int Source[C][4] = {};
   int Cells[C] = {};
   int Pos[C] = {};
   int Value[8] = {};
   int MirrorValue[8] = {};
+  // Each pattern's tiles' distances from home, on the board and on its mirror image (where a
+  // tile's distance is that of its mirror tile on the board), and a tile's distance from home
+  // at each cell.
+  int Home[8] = {};
+  int MirrorHome[8] = {};
+  int Distance[C][C] = {};
+  int Size[8] = {};
   std::vector<TMove> Solution;
   int Sum = 0;
   int MirrorSum = 0;
@@ -479,6 +667,12 @@ class TSearch {
   uint64_t Spent = 0;
   uint64_t Budget = 0;
 };
+
+// The 4x4 patterns: two blocks of six tiles (the left and the right half of the top three
+// rows) and the bottom row's three.
+const std::vector<std::vector<int>> kPatterns4 = {
+    {1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
+using TSearch4 = TSearch<6, 16, 3, 2>;
 
 // An exact table for one step on the 5x5 board: the fewest moves of any tiles that bring the
 // given tiles to their cells, with the cells of the steps before never entered. Its states are
@@ -509,6 +703,7 @@ struct TStage {
     const int f = static_cast<int>(Free.size());
     Dist.assign(Permutations(f, k + 1), kUnknown);
     std::vector<std::array<int8_t, 8>> queue;
+    queue.reserve(Dist.size());
     std::array<int8_t, 8> s{};
     for (int i = 0; i < k; ++i) s[i] = Local[Tiles[i] - 1];
     for (int hole = 0; hole < f; ++hole) {
@@ -585,9 +780,6 @@ bool IsOrdered(const std::array<int8_t, kMaxCells>& cells, int count) {
   return true;
 }
 
-// The 4x4 patterns: three compact blocks of five tiles (the top left, the right, the bottom).
-const std::vector<std::vector<int>> kPatterns4 = {
-    {1, 2, 3, 5, 6}, {4, 7, 8, 11, 12}, {9, 10, 13, 14, 15}};
 // The 5x5 bound: six blocks of four tiles.
 const std::vector<std::vector<int>> kPatterns5 = {{1, 2, 6, 7},     {3, 4, 8, 9},
                                                   {5, 10, 15, 20},  {11, 12, 16, 17},
@@ -598,9 +790,10 @@ const std::vector<std::vector<int>> kPatterns5 = {{1, 2, 6, 7},     {3, 4, 8, 9}
 class TSolverTables {
  public:
   TSolverTables() : G3(3), G4(4), G5(5) {
-    Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}});
-    Pdb4.Init(4, kPatterns4);
-    Bound5.Init(5, kPatterns5);
+    // Four bits keep the 3x3 table exact.
+    Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}}, 4);
+    Pdb4.Init(4, kPatterns4, 2);
+    Bound5.Init(5, kPatterns5, 2);
     // Top row: three tiles, then the last two together (one alone cannot get in); then the
     // left column's four below it.
     const uint32_t row3 = 0b111, row5 = 0b11111;
@@ -700,8 +893,9 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
   TSolverTables& t = *Tables;
   if (n == 3 || n == 4) {
     result.Cancelled =
-        n == 3 ? !TSearch<8, 9>(t.Exact3, t.G3, control).Run(cells, result.Moves, result.Nodes)
-               : !TSearch<5, 16>(t.Pdb4, t.G4, control).Run(cells, result.Moves, result.Nodes);
+        n == 3
+            ? !TSearch<8, 9, 8, 4>(t.Exact3, t.G3, control).Run(cells, result.Moves, result.Nodes)
+            : !TSearch4(t.Pdb4, t.G4, control).Run(cells, result.Moves, result.Nodes);
     if (result.Cancelled) result.Moves.clear();
     result.Optimal = !result.Cancelled;
     return result;
@@ -717,7 +911,7 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     int Estimate = 0;
   };
   std::array<TPlan, 2> plans;
-  TSearch<5, 16> inner(t.Pdb4, t.G4, control);
+  TSearch4 inner(t.Pdb4, t.G4, control);
   for (size_t i = 0; i < plans.size(); ++i) {
     TPlan& plan = plans[i];
     plan.Mirrored = i % 2 == 1;
@@ -777,9 +971,9 @@ int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
     search.Load(CellsOf(puzzle));
     return search.Estimate();
   };
-  if (n == 3) return estimate(TSearch<8, 9>(h, Tables->G3, control));
-  if (n == 4) return estimate(TSearch<5, 16>(h, Tables->G4, control));
-  return estimate(TSearch<4, 25>(h, Tables->G5, control));
+  if (n == 3) return estimate(TSearch<8, 9, 8, 4>(h, Tables->G3, control));
+  if (n == 4) return estimate(TSearch4(h, Tables->G4, control));
+  return estimate(TSearch<4, 25, 4, 2>(h, Tables->G5, control));
 }
 
 char MoveLetter(TMove move) {

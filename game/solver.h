@@ -66,7 +66,7 @@ std::string MovesText(const std::vector<TMove>& moves);
 namespace pdb_cache {
 // The file name in the cache folder for the pattern `tiles` of an n x n board.
 std::string FileName(int16_t n, const std::vector<int>& tiles);
-inline constexpr uint32_t kVersion = 1;
+inline constexpr uint32_t kVersion = 2;
 // The file starts with 8 bytes of magic, then the version as 4 bytes, least significant first,
 // and ends with this checksum (8 bytes, least significant first) of all bytes before it.
 uint64_t Checksum(const std::string& bytes, size_t count);

@@ -157,12 +157,14 @@ TEST(Solver, UnsolvableBoardsAreToldBeforeAnySearch) {
   EXPECT_FALSE(solver.IsPrepared(4));
 }
 
-TEST(Solver, TablesTakeOneByteForEachPlacementOfTheirTiles) {
+TEST(Solver, TablesTakeTheirBitsForEachPlacementOfTheirTiles) {
   TSolver solver;
   ASSERT_TRUE(solver.Prepare(3));
-  EXPECT_EQ(solver.TableBytes(), 362880u);  // 9! / 1!: the eight tiles on nine cells
+  EXPECT_EQ(solver.TableBytes(), 362880u / 2);  // 9! / 1!: the eight tiles on nine cells, 4 bits
   ASSERT_TRUE(solver.Prepare(4));
-  EXPECT_EQ(solver.TableBytes(), 362880u + 3 * 524160u);  // three times 16! / 11!
+  // Two bits each: six tiles (16! / 10!, one table for both mirror-image blocks) and three
+  // (16! / 13!).
+  EXPECT_EQ(solver.TableBytes(), 362880u / 2 + 5765760u / 4 + 3360u / 4);
   EXPECT_TRUE(solver.IsPrepared(3));
   EXPECT_TRUE(solver.IsPrepared(4));
   EXPECT_FALSE(solver.IsPrepared(5));
@@ -225,10 +227,11 @@ class SolverCache : public ::testing::Test {
   void Write(const std::string& bytes) {
     std::ofstream(Path, std::ios::binary | std::ios::trunc) << bytes;
   }
-  // The bound a new solver with this cache gives the board two moves from the ordered one.
+  // The bound a new solver with this cache gives a board 24 moves from the ordered one, whose
+  // tiles are only 8 cells from home in all.
   int FreshBound() {
     TSolver solver(Dir);
-    return solver.LowerBound(Make({1, 2, 3, 4, 5, 6, 7, 0, 8}));
+    return solver.LowerBound(Make({3, 2, 1, 6, 5, 4, 7, 8, 0}));
   }
   static std::string Resealed(std::string bytes) {
     uint64_t sum = pdb_cache::Checksum(bytes, bytes.size() - 8);
@@ -240,20 +243,21 @@ class SolverCache : public ::testing::Test {
 };
 
 TEST_F(SolverCache, IsWrittenOnceAndUsedWhenGood) {
-  EXPECT_EQ(FreshBound(), 1);
+  EXPECT_EQ(FreshBound(), 24);
   std::string good = Read();
-  // Magic, version, size, tile count, the tiles, table length, table, checksum.
-  ASSERT_EQ(good.size(), 8 + 4 + 4 + 4 + 8 + 4 + 362880u + 8);
-  // A good file is trusted: a table altered and sealed again shows in the bound.
+  // Magic, version, size, tile count, the tiles, bits, table length, table, checksum.
+  ASSERT_EQ(good.size(), 8 + 4 + 4 + 4 + 8 + 4 + 4 + 362880u / 2 + 8);
+  // A good file is trusted: a table altered and sealed again shows in the bound, which is
+  // then only the tiles' distances from home.
   std::string altered = good;
-  size_t at = altered.size() - 8 - 362880;
+  size_t at = altered.size() - 8 - 362880 / 2;
   for (size_t i = at; i < altered.size() - 8; ++i) altered[i] = 0;
   Write(Resealed(altered));
-  EXPECT_EQ(FreshBound(), 0);
+  EXPECT_EQ(FreshBound(), 8);
 }
 
 TEST_F(SolverCache, ABadFileIsRebuiltNeverTrusted) {
-  EXPECT_EQ(FreshBound(), 1);
+  EXPECT_EQ(FreshBound(), 24);
   const std::string good = Read();
   std::string flipped = good;
   flipped[flipped.size() / 2] ^= 0x01;
@@ -270,13 +274,13 @@ TEST_F(SolverCache, ABadFileIsRebuiltNeverTrusted) {
                {"longer", good + "x"}};
   for (const Case& c : cases) {
     Write(c.bytes);
-    EXPECT_EQ(FreshBound(), 1) << c.what;
+    EXPECT_EQ(FreshBound(), 24) << c.what;
     EXPECT_EQ(Read(), good) << c.what;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1);
   // A file far too large to be a table is not read, and so kept aside rather than replaced.
   Write(good + std::string(1000, 'x'));
-  EXPECT_EQ(FreshBound(), 1);
+  EXPECT_EQ(FreshBound(), 24);
   EXPECT_EQ(Read(), good);
   int aside = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Dir))
