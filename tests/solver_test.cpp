@@ -3,8 +3,10 @@
 #include "game/solver.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +170,29 @@ TEST(Solver, TablesTakeTheirBitsForEachPlacementOfTheirTiles) {
   EXPECT_TRUE(solver.IsPrepared(3));
   EXPECT_TRUE(solver.IsPrepared(4));
   EXPECT_FALSE(solver.IsPrepared(5));
+}
+
+// The tables are built by several threads when the process may use several cores; the bounds
+// they give must be those of a build on one core.
+TEST(Solver, TablesBuiltOnOneCoreOrOnManyAgree) {
+  std::mt19937 rng(11);
+  std::vector<TPuzzle> boards;
+  for (int i = 0; i < 200; ++i) boards.push_back(RandomSolvable(5, rng));
+  const auto bounds = [&boards](bool oneCore) {
+    cpu_set_t saved, one;
+    sched_getaffinity(0, sizeof saved, &saved);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (oneCore) sched_setaffinity(0, sizeof one, &one);
+    TSolver solver;
+    std::vector<int> found;
+    for (const TPuzzle& p : boards) found.push_back(solver.LowerBound(p));
+    sched_setaffinity(0, sizeof saved, &saved);
+    return found;
+  };
+  std::vector<int> alone = bounds(true);
+  EXPECT_EQ(bounds(false), alone);
+  EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](int b) { return b > 60; }), 100);
 }
 
 TEST(Solver, TheOrderedBoardNeedsNoMoves) {
