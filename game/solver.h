@@ -1,7 +1,9 @@
 // Finds solutions for a board: shortest ones on 3x3 and 4x4 (IDA* on additive pattern
-// databases), a good one fast on 5x5 (the top row and the left column placed by exact
-// sub-goal tables, then the remaining 4x4 solved optimally). No views, no threads of its own:
-// the caller runs it where it likes and may cancel it from another thread.
+// databases: on 4x4 two blocks of six tiles and one of three, each bound also taken on the
+// board's mirror image), a good one fast on 5x5 (the top row and the left column placed by
+// exact sub-goal tables, then the remaining 4x4 solved optimally). The search runs on the
+// caller's thread, which may cancel it from another; only building a large table shares the
+// work among the cores the process may use.
 #pragma once
 
 #include <atomic>
