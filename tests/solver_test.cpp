@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "game/state_file.h"
@@ -193,6 +195,27 @@ TEST(Solver, TablesBuiltOnOneCoreOrOnManyAgree) {
   std::vector<int> alone = bounds(true);
   EXPECT_EQ(bounds(false), alone);
   EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](int b) { return b > 60; }), 100);
+}
+
+// A build long enough to be watched (the 4x4 tables) shows its progress as it goes, in
+// thousandths that only grow.
+TEST(Solver, ABuildShowsItsProgress) {
+  std::atomic<bool> cancel{false}, finished{false};
+  std::atomic<int> progress{-1};
+  TSolver solver;
+  std::thread build([&] {
+    EXPECT_TRUE(solver.Prepare(4, {&cancel, &progress}));
+    finished = true;
+  });
+  std::vector<int> shown;
+  while (!finished) {
+    const int now = progress.load();
+    if (shown.empty() || shown.back() != now) shown.push_back(now);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  build.join();
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_GE(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 1000; }), 5);
 }
 
 TEST(Solver, TheOrderedBoardNeedsNoMoves) {
