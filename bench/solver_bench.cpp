@@ -147,7 +147,7 @@ void Measure5(int count) {
   auto start = TClock::now();
   solver.Prepare(5);
   double build = Since(start);
-  Row("5x5 tables build (4x4 databases and stages)", Format("%.2f s", build), "-", -1);
+  Row("5x5 tables build (pattern databases, stages)", Format("%.2f s", build), "-", -1);
   Row("5x5 tables size", Format("%.2f MiB", solver.TableBytes() / 1048576.0), "-", -1);
   std::vector<double> times;
   uint64_t nodes = 0;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "game/beam_search.h"
+#include "game/path_shortener.h"
 #include "game/state_file.h"
 
 namespace {
@@ -784,6 +786,11 @@ bool IsOrdered(const std::array<int8_t, kMaxCells>& cells, int count) {
 const std::vector<std::vector<int>> kPatterns5 = {{1, 2, 6, 7},     {3, 4, 8, 9},
                                                   {5, 10, 15, 20},  {11, 12, 16, 17},
                                                   {13, 14, 18, 19}, {21, 22, 23, 24}};
+// A second partition into blocks of four that cuts across the first; the beam search values a
+// 5x5 board by both.
+const std::vector<std::vector<int>> kCrossPatterns5 = {{1, 6, 11, 16},   {2, 3, 7, 8},
+                                                       {4, 5, 9, 10},    {12, 13, 17, 18},
+                                                       {14, 15, 19, 20}, {21, 22, 23, 24}};
 
 }  // namespace
 
@@ -794,6 +801,7 @@ class TSolverTables {
     Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}}, 4);
     Pdb4.Init(4, kPatterns4, 2);
     Bound5.Init(5, kPatterns5, 2);
+    Cross5.Init(5, kCrossPatterns5, 2);
     // Top row: three tiles, then the last two together (one alone cannot get in); then the
     // left column's four below it.
     const uint32_t row3 = 0b111, row5 = 0b11111;
@@ -803,7 +811,7 @@ class TSolverTables {
   }
 
   const TGeometry G3, G4, G5;
-  THeuristic Exact3, Pdb4, Bound5;
+  THeuristic Exact3, Pdb4, Bound5, Cross5;
   std::array<TStage, 3> Stages;
   bool StagesBuilt = false;
 };
@@ -819,7 +827,9 @@ bool TSolver::Prepare(int16_t n, const TSolverControl& control) {
     case 4:
       return Tables->Pdb4.Prepare(CacheDir, control);
     case 5:
-      if (!Tables->Pdb4.Prepare(CacheDir, control)) return false;
+      if (!Tables->Pdb4.Prepare(CacheDir, control) || !Tables->Bound5.Prepare(CacheDir, control) ||
+          !Tables->Cross5.Prepare(CacheDir, control))
+        return false;
       if (!Tables->StagesBuilt) {
         for (TStage& stage : Tables->Stages) stage.Build(Tables->G5);
         Tables->StagesBuilt = true;
@@ -838,7 +848,8 @@ bool TSolver::IsPrepared(int16_t n) const {
     case 4:
       return Tables->Pdb4.Ready();
     case 5:
-      return Tables->Pdb4.Ready() && Tables->StagesBuilt;
+      return Tables->Pdb4.Ready() && Tables->Bound5.Ready() && Tables->Cross5.Ready() &&
+             Tables->StagesBuilt;
     default:
       return false;
   }
@@ -846,7 +857,8 @@ bool TSolver::IsPrepared(int16_t n) const {
 
 size_t TSolver::TableBytes() const {
   if (!Tables) return 0;
-  size_t n = Tables->Exact3.Bytes() + Tables->Pdb4.Bytes() + Tables->Bound5.Bytes();
+  size_t n = Tables->Exact3.Bytes() + Tables->Pdb4.Bytes() + Tables->Bound5.Bytes() +
+             Tables->Cross5.Bytes();
   if (Tables->StagesBuilt) {
     for (const TStage& stage : Tables->Stages) n += stage.Dist.size();
   }
@@ -869,6 +881,135 @@ std::array<int8_t, kMaxCells> Transpose(const TGeometry& g,
 }
 
 constexpr TMove kTransposedMove[4] = {mvUp, mvDown, mvLeft, mvRight};
+
+using TSearch5 = TSearch<4, 25, 4, 2>;
+
+// The parts of a pattern bound on 5x5 for the beam search, looked up as the search itself
+// does: each pattern's value, and its value on the mirror image; the bound is the larger of
+// the two sums. A move changes only the parts of the moved tile.
+class TBoundParts {
+ public:
+  explicit TBoundParts(const THeuristic& h) : H(h), Count(static_cast<int>(h.Patterns.size())) {
+    const TGeometry g(5);
+    for (int p = 0; p < Count; ++p) {
+      const TPatternDb& db = h.Patterns[p];
+      for (int c = 0; c < 25; ++c) {
+        const int col = c % 5, onTable = db.Source < 0 ? c : c - col + 4 - col;
+        CellMap[p][c] = static_cast<int8_t>(onTable);
+        MirrorCellMap[p][g.Transposed[c]] = static_cast<int8_t>(onTable);
+      }
+    }
+  }
+
+  // The parts it keeps.
+  int Size() const { return 2 * Count; }
+  void All(const int8_t* pos, uint8_t* v) const {
+    for (int p = 0; p < Count; ++p) {
+      v[p] = Look<false>(pos, p);
+      v[Count + p] = H.UseMirror ? Look<true>(pos, p) : 0;
+    }
+  }
+  void Moved(const int8_t* pos, int tile, uint8_t* v) const {
+    if (const int p = H.PatternOf[tile]; p >= 0) v[p] = Look<false>(pos, p);
+    if (!H.UseMirror) return;
+    if (const int m = H.PatternOf[H.Mirror[tile]]; m >= 0) v[Count + m] = Look<true>(pos, m);
+  }
+  int Value(const uint8_t* v) const {
+    int direct = 0, mirrored = 0;
+    for (int p = 0; p < Count; ++p) {
+      direct += v[p];
+      mirrored += v[Count + p];
+    }
+    return std::max(direct, mirrored);
+  }
+
+ private:
+  // The tiles' distances from home plus the table's excess, on the board or (M) its mirror.
+  template <bool M>
+  uint8_t Look(const int8_t* pos, int p) const {
+    const TPatternDb& db = H.Patterns[p];
+    int8_t at[4];
+    int home = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int tile = M ? H.Mirror[db.Tiles[i]] : db.Tiles[i], cell = pos[tile];
+      home += std::abs(cell / 5 - (tile - 1) / 5) + std::abs(cell % 5 - (tile - 1) % 5);
+      at[i] = M ? MirrorCellMap[p][cell] : CellMap[p][cell];
+    }
+    const uint32_t place = RankOf<4>(at, 25), perByte = 8 / static_cast<uint32_t>(db.Bits);
+    const int excess = H.TableOf(static_cast<size_t>(p))[place / perByte] >>
+                           (place % perByte * static_cast<uint32_t>(db.Bits)) &
+                       ((1 << db.Bits) - 1);
+    return static_cast<uint8_t>(home + 2 * excess);
+  }
+
+  const THeuristic& H;
+  int Count;
+  std::array<std::array<int8_t, 25>, 8> CellMap{}, MirrorCellMap{};
+};
+
+// Solves the inner 4x4 `board` shortest within a budget of nodes (about a quarter of a
+// second); the rare board that needs more is solved with a weighted estimate instead, which
+// is much faster and at most half as long again. False when cancelled.
+bool SolveInner(TSearch4& inner, const std::array<int8_t, kMaxCells>& board,
+                const TSolverControl& control, std::vector<TMove>& moves, uint64_t& nodes) {
+  constexpr uint64_t kInnerBudget = 2'000'000;
+  if (inner.Run(board, moves, nodes, kInnerBudget)) return true;
+  if (Cancelled(control)) return false;
+  inner.Weight = 6;
+  const bool solved = inner.Run(board, moves, nodes);
+  inner.Weight = 4;
+  return solved;
+}
+
+// The inner 4x4 of a 5x5 board whose top row and left column are in place, its tiles named
+// as on a 4x4 board.
+std::array<int8_t, kMaxCells> InnerOf(const std::array<int8_t, kMaxCells>& cells) {
+  std::array<int8_t, kMaxCells> inner{};
+  for (int r = 1; r < 5; ++r) {
+    for (int c = 1; c < 5; ++c) {
+      const int v = cells[r * 5 + c];
+      inner[(r - 1) * 4 + c - 1] =
+          static_cast<int8_t>(v == 0 ? 0 : ((v - 1) / 5 - 1) * 4 + (v - 1) % 5);
+    }
+  }
+  return inner;
+}
+
+// The top row and the left column by the stages, on the board and on its mirror image; the
+// plan whose placed stages plus the remaining 4x4's estimate is smallest goes on, and its 4x4
+// is solved optimally. False when cancelled.
+bool SolveInStages(const TSolverTables& t, const std::array<int8_t, kMaxCells>& cells,
+                   const TSolverControl& control, std::vector<TMove>& moves, uint64_t& nodes) {
+  struct TPlan {
+    bool Mirrored = false;
+    std::array<int8_t, kMaxCells> Cells{};
+    std::vector<TMove> Moves;
+    std::array<int8_t, kMaxCells> Inner{};
+    int Estimate = 0;
+  };
+  std::array<TPlan, 2> plans;
+  TSearch4 inner(t.Pdb4, t.G4, control);
+  for (size_t i = 0; i < plans.size(); ++i) {
+    TPlan& plan = plans[i];
+    plan.Mirrored = i % 2 == 1;
+    plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
+    for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
+    plan.Inner = InnerOf(plan.Cells);
+    inner.Load(plan.Inner);
+    plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
+  }
+  TPlan& plan = *std::min_element(plans.begin(), plans.end(), [](const TPlan& a, const TPlan& b) {
+    return a.Estimate < b.Estimate;
+  });
+  std::vector<TMove> rest;
+  if (!SolveInner(inner, plan.Inner, control, rest, nodes)) return false;
+  plan.Moves.insert(plan.Moves.end(), rest.begin(), rest.end());
+  if (plan.Mirrored) {
+    for (TMove& m : plan.Moves) m = kTransposedMove[m];
+  }
+  moves = std::move(plan.Moves);
+  return true;
+}
 
 }  // namespace
 
@@ -900,57 +1041,37 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     result.Optimal = !result.Cancelled;
     return result;
   }
-  // 5x5: the top row and the left column by the stages, on the board and on its mirror image;
-  // the plan whose placed stages plus the
-  // remaining 4x4's estimate is smallest goes on, and its 4x4 is solved optimally.
-  struct TPlan {
-    bool Mirrored = false;
-    std::array<int8_t, kMaxCells> Cells{};
-    std::vector<TMove> Moves;
-    std::array<int8_t, kMaxCells> Inner{};
-    int Estimate = 0;
+  // 5x5: a beam search over the whole board, valued by pattern tables; in the rare case that it
+  // finds nothing, the stages. Then the way is shortened stretch by stretch.
+  // The sum of both partitions' bounds: no bound, but the beam only compares boards.
+  const TBoundParts bound(t.Bound5), cross(t.Cross5);
+  const int at = bound.Size();
+  TBeamEstimate estimate;
+  estimate.All = [&](const int8_t* pos, uint8_t* v) {
+    bound.All(pos, v);
+    cross.All(pos, v + at);
   };
-  std::array<TPlan, 2> plans;
-  TSearch4 inner(t.Pdb4, t.G4, control);
-  for (size_t i = 0; i < plans.size(); ++i) {
-    TPlan& plan = plans[i];
-    plan.Mirrored = i % 2 == 1;
-    plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
-    for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
-    for (int r = 1; r < 5; ++r) {
-      for (int c = 1; c < 5; ++c) {
-        int v = plan.Cells[r * 5 + c];
-        plan.Inner[(r - 1) * 4 + c - 1] =
-            static_cast<int8_t>(v == 0 ? 0 : ((v - 1) / 5 - 1) * 4 + (v - 1) % 5);
-      }
-    }
-    inner.Load(plan.Inner);
-    plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
+  estimate.Moved = [&](const int8_t* pos, int tile, uint8_t* v) {
+    bound.Moved(pos, tile, v);
+    cross.Moved(pos, tile, v + at);
+  };
+  estimate.Value = [&](const uint8_t* v) { return bound.Value(v) + cross.Value(v + at); };
+  TBeamOptions beam;
+  beam.Width = BeamWidth;
+  beam.Cancel = control.Cancel;
+  const TBeamOutcome outcome =
+      BeamWidth == 0 ? TBeamOutcome::NotFound
+                     : BeamSearch(5, cells.data(), estimate, beam, result.Moves, result.Nodes);
+  TShortenOptions shorten;
+  shorten.Cancel = control.Cancel;
+  const bool found = outcome == TBeamOutcome::Found ||
+                     (outcome == TBeamOutcome::NotFound &&
+                      SolveInStages(t, cells, control, result.Moves, result.Nodes));
+  if (!found || !ShortenPath(5, cells.data(), result.Moves, shorten, result.Nodes)) {
+    result.Moves.clear();
+    result.Cancelled = true;
+    return result;
   }
-  TPlan& plan = *std::min_element(plans.begin(), plans.end(), [](const TPlan& a, const TPlan& b) {
-    return a.Estimate < b.Estimate;
-  });
-  std::vector<TMove> rest;
-  // The inner 4x4 is solved shortest within a budget of nodes (about a quarter of a second);
-  // the rare board that needs more is solved with a weighted estimate instead, which is much
-  // faster and at most half as long again.
-  constexpr uint64_t kInnerBudget = 2'000'000;
-  if (!inner.Run(plan.Inner, rest, result.Nodes, kInnerBudget)) {
-    if (Cancelled(control)) {
-      result.Cancelled = true;
-      return result;
-    }
-    inner.Weight = 6;
-    if (!inner.Run(plan.Inner, rest, result.Nodes)) {
-      result.Cancelled = true;
-      return result;
-    }
-  }
-  plan.Moves.insert(plan.Moves.end(), rest.begin(), rest.end());
-  if (plan.Mirrored) {
-    for (TMove& m : plan.Moves) m = kTransposedMove[m];
-  }
-  result.Moves = std::move(plan.Moves);
   // Known to be shortest when it is no longer than the tiles' distances from home.
   int manhattan = 0;
   for (int c = 0; c < t.G5.Cells; ++c) {
@@ -973,7 +1094,7 @@ int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
   };
   if (n == 3) return estimate(TSearch<8, 9, 8, 4>(h, Tables->G3, control));
   if (n == 4) return estimate(TSearch4(h, Tables->G4, control));
-  return estimate(TSearch<4, 25, 4, 2>(h, Tables->G5, control));
+  return estimate(TSearch5(h, Tables->G5, control));
 }
 
 char MoveLetter(TMove move) {

@@ -1,9 +1,11 @@
 // Finds solutions for a board: shortest ones on 3x3 and 4x4 (IDA* on additive pattern
 // databases: on 4x4 two blocks of six tiles and one of three, each bound also taken on the
-// board's mirror image), a good one fast on 5x5 (the top row and the left column placed by
-// exact sub-goal tables, then the remaining 4x4 solved optimally). The search runs on the
-// caller's thread, which may cancel it from another; only building a large table shares the
-// work among the cores the process may use.
+// board's mirror image), a good one fast on 5x5 (a beam search that values its boards by two
+// partitions of the tiles into pattern databases, its way then shortened stretch by stretch;
+// should it find none, the top row and the left column are placed by exact sub-goal tables
+// and the remaining 4x4 is solved optimally). The search runs on the caller's thread, which
+// may cancel it from another; only building a large table shares the work among the cores
+// the process may use.
 #pragma once
 
 #include <atomic>
@@ -53,9 +55,14 @@ class TSolver {
   int LowerBound(const TPuzzle& puzzle, const TSolverControl& control = {});
   // The bytes the loaded tables take.
   size_t TableBytes() const;
+  // The boards the 5x5 beam search keeps in each layer: more make shorter solutions, found
+  // more slowly. With 0, 5x5 boards are solved by the sub-goal tables alone.
+  static constexpr size_t kBeamWidth = 8000;
+  void SetBeamWidth(size_t width) { BeamWidth = width; }
 
  private:
   std::string CacheDir;
+  size_t BeamWidth = kBeamWidth;
   std::unique_ptr<TSolverTables> Tables;
 };
 

@@ -258,6 +258,33 @@ TEST(Solver, ACancelledJobStopsAndLeavesNothingHalfBuilt) {
   EXPECT_TRUE(Solves(p, r.Moves));
 }
 
+TEST(Solver, FiveByFiveBoardsGetShorterWaysFromTheBeamThanFromTheStages) {
+  std::mt19937 rng(2027);
+  TSolver solver;
+  size_t beam = 0, stages = 0;
+  for (int i = 0; i < 3; ++i) {
+    TPuzzle p = RandomSolvable(5, rng);
+    solver.SetBeamWidth(TSolver::kBeamWidth);
+    TSolveResult r = solver.Solve(p);
+    ASSERT_TRUE(Solves(p, r.Moves)) << MovesText(r.Moves);
+    EXPECT_GT(r.Nodes, 0u);
+    beam += r.Moves.size();
+    solver.SetBeamWidth(0);
+    r = solver.Solve(p);
+    ASSERT_TRUE(Solves(p, r.Moves)) << MovesText(r.Moves);
+    stages += r.Moves.size();
+  }
+  EXPECT_LT(beam * 110, stages * 100) << beam << " " << stages;
+  // Either way, a cancelled search stops with nothing.
+  std::atomic<bool> cancel{true};
+  for (size_t width : {TSolver::kBeamWidth, size_t{0}}) {
+    solver.SetBeamWidth(width);
+    TSolveResult r = solver.Solve(RandomSolvable(5, rng), {&cancel, nullptr});
+    EXPECT_TRUE(r.Cancelled) << width;
+    EXPECT_TRUE(r.Moves.empty());
+  }
+}
+
 class SolverCache : public ::testing::Test {
  protected:
   void SetUp() override {
