@@ -884,9 +884,9 @@ constexpr TMove kTransposedMove[4] = {mvUp, mvDown, mvLeft, mvRight};
 
 using TSearch5 = TSearch<4, 25, 4, 2>;
 
-// The parts of a pattern bound on 5x5 for the beam search, looked up as the search itself
-// does: each pattern's value, and its value on the mirror image; the bound is the larger of
-// the two sums. A move changes only the parts of the moved tile.
+// The parts of a 5x5 bound of four-tile patterns for the beam search, looked up as the search
+// itself does: each pattern's value, and its value on the mirror image; the bound is the
+// larger of the two sums. A move changes only the parts of the moved tile.
 class TBoundParts {
  public:
   explicit TBoundParts(const THeuristic& h) : H(h), Count(static_cast<int>(h.Patterns.size())) {
@@ -1041,9 +1041,9 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
     result.Optimal = !result.Cancelled;
     return result;
   }
-  // 5x5: a beam search over the whole board, valued by pattern tables; in the rare case that it
-  // finds nothing, the stages. Then the way is shortened stretch by stretch.
-  // The sum of both partitions' bounds: no bound, but the beam only compares boards.
+  // 5x5: a beam search over the whole board, valued by the sum of both partitions' bounds (no
+  // bound, but the beam only compares boards); in the rare case that it finds nothing, the
+  // stages. Then the way is shortened stretch by stretch.
   const TBoundParts bound(t.Bound5), cross(t.Cross5);
   const int at = bound.Size();
   TBeamEstimate estimate;
