@@ -109,6 +109,39 @@ struct TPatternDb {
   // The earlier pattern whose table this one reads through the board's left-right mirror
   // image (-1 for a table of its own).
   int Source = -1;
+  // The same values by the tiles' cells as digits of a number (cell of tile i times cells^i),
+  // when asked for: larger, but a search can keep that number up to date by one addition a
+  // move instead of ranking the cells again.
+  bool WantSpread = false;
+  std::vector<uint8_t> Spread;
+
+  void SpreadOut() {
+    const uint32_t cells = static_cast<uint32_t>(N * N), k = static_cast<uint32_t>(Tiles.size());
+    uint64_t entries = 1;
+    for (uint32_t i = 0; i < k; ++i) entries *= cells;
+    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits);
+    Spread.assign((entries + perByte - 1) / perByte, 0);
+    // The placements in the order of their rank: each tile's cell rising among the cells the
+    // tiles before it leave free.
+    uint64_t rank = 0;
+    const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
+                           uint64_t weight) -> void {
+      if (tile == k) {
+        const uint32_t value =
+            Table[rank / perByte] >> (rank % perByte * static_cast<uint64_t>(Bits)) &
+            ((1u << Bits) - 1);
+        Spread[at / perByte] |=
+            static_cast<uint8_t>(value << (at % perByte * static_cast<uint64_t>(Bits)));
+        ++rank;
+        return;
+      }
+      for (uint32_t c = 0; c < cells; ++c) {
+        if (!(occupied & (1u << c)))
+          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight * cells);
+      }
+    };
+    place(place, 0, 0, 0, 1);
+  }
 
   bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
              int progressSpan) {
@@ -367,7 +400,7 @@ struct THeuristic {
   // The tile whose home is the mirror image of this tile's home.
   std::array<int8_t, kMaxCells> Mirror{};
 
-  void Init(int n, std::vector<std::vector<int>> patterns, int bits) {
+  void Init(int n, std::vector<std::vector<int>> patterns, int bits, bool spread = false) {
     PatternOf.fill(-1);
     Slot.fill(-1);
     TGeometry g(n);
@@ -382,6 +415,7 @@ struct THeuristic {
       db.N = n;
       db.Tiles = patterns[p];
       db.Bits = bits;
+      db.WantSpread = spread;
       for (size_t i = 0; i < db.Tiles.size(); ++i) {
         PatternOf[db.Tiles[i]] = static_cast<int8_t>(p);
         Slot[db.Tiles[i]] = static_cast<int8_t>(i);
@@ -403,6 +437,9 @@ struct THeuristic {
   const std::vector<uint8_t>& TableOf(size_t p) const {
     return Patterns[p].Source < 0 ? Patterns[p].Table : Patterns[Patterns[p].Source].Table;
   }
+  const std::vector<uint8_t>& SpreadOf(size_t p) const {
+    return Patterns[p].Source < 0 ? Patterns[p].Spread : Patterns[Patterns[p].Source].Spread;
+  }
 
   bool Prepare(const std::string& cacheDir, const TSolverControl& control) {
     if (Ready()) return true;
@@ -414,20 +451,22 @@ struct THeuristic {
       if (!db.Table.empty() || db.Source >= 0) continue;
       std::string path =
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
-      if (!path.empty() && LoadCached(path, db)) continue;
-      ReportProgress(control, 1000 * p / count);
-      if (!db.Build(g, control, 1000 * p / count, 1000 / count)) {
-        for (TPatternDb& other : Patterns) other.Table.clear();
-        return false;
+      if (path.empty() || !LoadCached(path, db)) {
+        ReportProgress(control, 1000 * p / count);
+        if (!db.Build(g, control, 1000 * p / count, 1000 / count)) {
+          for (TPatternDb& other : Patterns) other.Table.clear();
+          return false;
+        }
+        if (!path.empty()) StoreCached(cacheDir, path, db);
       }
-      if (!path.empty()) StoreCached(cacheDir, path, db);
+      if (db.WantSpread) db.SpreadOut();
     }
     return true;
   }
 
   size_t Bytes() const {
     size_t n = 0;
-    for (const TPatternDb& db : Patterns) n += db.Table.size();
+    for (const TPatternDb& db : Patterns) n += db.Table.size() + db.Spread.size();
     return n;
   }
 };
@@ -439,7 +478,7 @@ struct THeuristic {
 // straight code. The search state is kept in int arrays, not int8_t ones:
 // a store through a char type may alias anything and would make the compiler reload every
 // table pointer after each move.
-template <int K, int C, int KLast, int Bits>
+template <int K, int C, int KLast, int Bits, bool Spread = false>
 class TSearch {
  public:
   TSearch(const THeuristic& h, const TGeometry& g, const TSolverControl& control)
@@ -449,7 +488,7 @@ class TSearch {
         Last(Count - 1) {
     for (int p = 0; p < Count; ++p) {
       const TPatternDb& db = h.Patterns[p];
-      Tables[p] = h.TableOf(p).data();
+      Tables[p] = Spread ? h.SpreadOf(p).data() : h.TableOf(p).data();
       Size[p] = static_cast<int>(db.Tiles.size());
       for (size_t i = 0; i < db.Tiles.size(); ++i) {
         Tiles[p][i] = db.Tiles[i];
@@ -459,6 +498,13 @@ class TSearch {
         const int col = c % g.N, onTable = db.Source < 0 ? c : c - col + g.N - 1 - col;
         CellMap[p][c] = onTable;
         MirrorCellMap[p][g.Transposed[c]] = onTable;
+      }
+      int weight = 1;
+      for (size_t i = 0; i < db.Tiles.size(); ++i, weight *= C) {
+        for (int c = 0; c < C; ++c) {
+          Step[db.Tiles[i]][c] = CellMap[p][c] * weight;
+          MirrorStep[h.Mirror[db.Tiles[i]]][c] = MirrorCellMap[p][c] * weight;
+        }
       }
     }
     for (int c = 0; c < C; ++c) {
@@ -506,10 +552,12 @@ class TSearch {
     }
     Sum = MirrorSum = 0;
     for (int p = 0; p < Count; ++p) {
-      Home[p] = MirrorHome[p] = 0;
+      Home[p] = MirrorHome[p] = Index[p] = MirrorIndex[p] = 0;
       for (int i = 0; i < Size[p]; ++i) {
         Home[p] += Distance[Tiles[p][i]][Pos[Tiles[p][i]]];
         MirrorHome[p] += Distance[MirrorTiles[p][i]][Pos[MirrorTiles[p][i]]];
+        Index[p] += Step[Tiles[p][i]][Pos[Tiles[p][i]]];
+        MirrorIndex[p] += MirrorStep[MirrorTiles[p][i]][Pos[MirrorTiles[p][i]]];
       }
       Value[p] = Home[p] + Excess<false>(p);
       MirrorValue[p] = UseMirror ? MirrorHome[p] + Excess<true>(p) : 0;
@@ -548,12 +596,9 @@ class TSearch {
   }
   static constexpr uint32_t kPerByte = 8 / Bits;
   template <bool M>
-  void Fetch(int p) const {
-    __builtin_prefetch(Tables[p] + Place<M>(p) / kPerByte);
-  }
-  template <bool M>
   int Excess(int p) const {
-    const uint32_t place = Place<M>(p);
+    const uint32_t place =
+        Spread ? static_cast<uint32_t>(M ? MirrorIndex[p] : Index[p]) : Place<M>(p);
     return 2 * (Tables[p][place / kPerByte] >> (place % kPerByte * Bits) & ((1 << Bits) - 1));
   }
 
@@ -588,8 +633,10 @@ class TSearch {
       Cells[from] = 0;
       Pos[tile] = hole;
       Pos[0] = from;
+      const int step = Step[tile][hole] - Step[tile][from];
       if (p >= 0) {
         Home[p] += closer;
+        Index[p] += step;
         Value[p] = Home[p] + Excess<false>(p);
         Sum += Value[p] - oldValue;
       }
@@ -598,8 +645,10 @@ class TSearch {
       if (pruned) {
         NextBound = std::min(NextBound, g + 1 + weighted(Sum));
       } else {
+        const int mirrorStep = MirrorStep[tile][hole] - MirrorStep[tile][from];
         if (m >= 0) {
           MirrorHome[m] += closer;
+          MirrorIndex[m] += mirrorStep;
           MirrorValue[m] = MirrorHome[m] + Excess<true>(m);
           MirrorSum += MirrorValue[m] - oldMirror;
         }
@@ -619,6 +668,7 @@ class TSearch {
         }
         if (m >= 0) {
           MirrorHome[m] -= closer;
+          MirrorIndex[m] -= mirrorStep;
           MirrorSum += oldMirror - MirrorValue[m];
           MirrorValue[m] = oldMirror;
         }
@@ -629,6 +679,7 @@ class TSearch {
       Pos[0] = hole;
       if (p >= 0) {
         Home[p] -= closer;
+        Index[p] -= step;
         Sum += oldValue - Value[p];
         Value[p] = oldValue;
       }
@@ -659,6 +710,13 @@ class TSearch {
   // at each cell.
   int Home[8] = {};
   int MirrorHome[8] = {};
+  // With spread tables: each pattern's place in its table on the board and on its mirror
+  // image, and what a tile at a cell adds to the place of its pattern and of its mirror
+  // pattern.
+  int Index[8] = {};
+  int MirrorIndex[8] = {};
+  int Step[C][C] = {};
+  int MirrorStep[C][C] = {};
   int Distance[C][C] = {};
   int Size[8] = {};
   std::vector<TMove> Solution;
@@ -674,7 +732,7 @@ class TSearch {
 // rows) and the bottom row's three.
 const std::vector<std::vector<int>> kPatterns4 = {
     {1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
-using TSearch4 = TSearch<6, 16, 3, 2>;
+using TSearch4 = TSearch<6, 16, 3, 2, true>;
 
 // An exact table for one step on the 5x5 board: the fewest moves of any tiles that bring the
 // given tiles to their cells, with the cells of the steps before never entered. Its states are
@@ -799,7 +857,7 @@ class TSolverTables {
   TSolverTables() : G3(3), G4(4), G5(5) {
     // Four bits keep the 3x3 table exact.
     Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}}, 4);
-    Pdb4.Init(4, kPatterns4, 2);
+    Pdb4.Init(4, kPatterns4, 2, true);
     Bound5.Init(5, kPatterns5, 2);
     Cross5.Init(5, kCrossPatterns5, 2);
     // Top row: three tiles, then the last two together (one alone cannot get in); then the
