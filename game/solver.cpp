@@ -1152,7 +1152,11 @@ int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
   };
   if (n == 3) return estimate(TSearch<8, 9, 8, 4>(h, Tables->G3, control));
   if (n == 4) return estimate(TSearch4(h, Tables->G4, control));
-  return estimate(TSearch5(h, Tables->G5, control));
+  // 5x5: the larger of the bounds of the two partitions.
+  THeuristic& cross = Tables->Cross5;
+  if (!cross.Prepare(CacheDir, control)) return -1;
+  return std::max(estimate(TSearch5(h, Tables->G5, control)),
+                  estimate(TSearch5(cross, Tables->G5, control)));
 }
 
 char MoveLetter(TMove move) {
