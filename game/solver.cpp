@@ -441,7 +441,9 @@ struct THeuristic {
     return Patterns[p].Source < 0 ? Patterns[p].Spread : Patterns[Patterns[p].Source].Spread;
   }
 
-  bool Prepare(const std::string& cacheDir, const TSolverControl& control) {
+  // Builds (or loads) what is missing, telling progress from `from` to `from + span`.
+  bool Prepare(const std::string& cacheDir, const TSolverControl& control, int from = 0,
+               int span = 1000) {
     if (Ready()) return true;
     TGeometry g(Patterns.front().N);
     const int count = static_cast<int>(Patterns.size());
@@ -452,8 +454,8 @@ struct THeuristic {
       std::string path =
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
       if (path.empty() || !LoadCached(path, db)) {
-        ReportProgress(control, 1000 * p / count);
-        if (!db.Build(g, control, 1000 * p / count, 1000 / count)) {
+        ReportProgress(control, from + span * p / count);
+        if (!db.Build(g, control, from + span * p / count, span / count)) {
           for (TPatternDb& other : Patterns) other.Table.clear();
           return false;
         }
@@ -885,8 +887,10 @@ bool TSolver::Prepare(int16_t n, const TSolverControl& control) {
     case 4:
       return Tables->Pdb4.Prepare(CacheDir, control);
     case 5:
-      if (!Tables->Pdb4.Prepare(CacheDir, control) || !Tables->Bound5.Prepare(CacheDir, control) ||
-          !Tables->Cross5.Prepare(CacheDir, control))
+      // One rising progress over the three sets, the 4x4 one taking most of the time.
+      if (!Tables->Pdb4.Prepare(CacheDir, control, 0, 600) ||
+          !Tables->Bound5.Prepare(CacheDir, control, 600, 200) ||
+          !Tables->Cross5.Prepare(CacheDir, control, 800, 200))
         return false;
       if (!Tables->StagesBuilt) {
         for (TStage& stage : Tables->Stages) stage.Build(Tables->G5);

@@ -198,25 +198,28 @@ TEST(Solver, TablesBuiltOnOneCoreOrOnManyAgree) {
   EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](int b) { return b > 60; }), 100);
 }
 
-// A build long enough to be watched (the 4x4 tables) shows its progress as it goes, in
-// thousandths that only grow.
+// A build long enough to be watched (what 4x4 and 5x5 boards need) shows its progress as it
+// goes, in thousandths that only grow, also over the several tables that 5x5 needs.
 TEST(Solver, ABuildShowsItsProgress) {
-  std::atomic<bool> cancel{false}, finished{false};
-  std::atomic<int> progress{-1};
-  TSolver solver;
-  std::thread build([&] {
-    EXPECT_TRUE(solver.Prepare(4, {&cancel, &progress}));
-    finished = true;
-  });
-  std::vector<int> shown;
-  while (!finished) {
-    const int now = progress.load();
-    if (shown.empty() || shown.back() != now) shown.push_back(now);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  for (int16_t n : {4, 5}) {
+    std::atomic<bool> cancel{false}, finished{false};
+    std::atomic<int> progress{-1};
+    TSolver solver;
+    std::thread build([&] {
+      EXPECT_TRUE(solver.Prepare(n, {&cancel, &progress}));
+      finished = true;
+    });
+    std::vector<int> shown;
+    while (!finished) {
+      const int now = progress.load();
+      if (shown.empty() || shown.back() != now) shown.push_back(now);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    build.join();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << n;
+    EXPECT_GE(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 1000; }), 5)
+        << n;
   }
-  build.join();
-  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-  EXPECT_GE(std::count_if(shown.begin(), shown.end(), [](int p) { return p > 0 && p < 1000; }), 5);
 }
 
 TEST(Solver, TheOrderedBoardNeedsNoMoves) {
