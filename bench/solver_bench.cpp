@@ -22,6 +22,7 @@
 
 #include "game/solver.h"
 #include "pty_session.h"
+#include "support/boards.h"
 
 namespace {
 
@@ -48,26 +49,12 @@ std::string Format(const char* f, A... a) {
   return buf;
 }
 
-// Random solvable boards: random permutations, those of the wrong parity skipped.
+// Random solvable boards, reproducible from the seed.
 std::vector<TPuzzle> Boards(int16_t n, int count, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<TPuzzle> boards;
-  while (static_cast<int>(boards.size()) < count) {
-    int16_t values[kMaxBoardSize * kMaxBoardSize + 1];
-    RandomPermutation(
-        n, [&](int m) { return static_cast<int>(rng() % m); }, values);
-    TPuzzle p(n);
-    p.Assign(values + 1, n * n);
-    if (p.IsSolvable()) boards.push_back(p);
-  }
+  while (static_cast<int>(boards.size()) < count) boards.push_back(RandomSolvable(n, rng));
   return boards;
-}
-
-bool Solves(TPuzzle p, const std::vector<TMove>& moves) {
-  for (TMove m : moves) {
-    if (!p.Slide(m)) return false;
-  }
-  return p.IsSolved();
 }
 
 double Median(std::vector<double> v) {

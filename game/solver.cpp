@@ -55,9 +55,10 @@ inline uint32_t RankCells(const int8_t* pos, int k, int cells) {
   return index;
 }
 
-// RankCells with k known, unrolled.
-template <int k>
-inline uint32_t RankOf(const int8_t* pos, int cells) {
+// RankCells with k known, so that it unrolls into branch-free code (the pragmas because -O2
+// does not unroll loops on its own); for the cells as bytes or as ints.
+template <int k, typename TCell>
+inline uint32_t RankOf(const TCell* pos, int cells) {
   uint32_t index = 0;
 #pragma GCC unroll 8
   for (int i = 0; i < k; ++i) {
@@ -569,20 +570,6 @@ class TSearch {
   }
 
  private:
-  // The rank of RankCells, with the tile count and C known so that it unrolls into
-  // branch-free code (the pragmas because -O2 does not unroll loops on its own).
-  template <int S>
-  static uint32_t Rank(const int* pos) {
-    uint32_t index = 0;
-#pragma GCC unroll 8
-    for (int i = 0; i < S; ++i) {
-      int digit = pos[i];
-#pragma GCC unroll 8
-      for (int j = 0; j < i; ++j) digit -= pos[j] < pos[i];
-      index = index * static_cast<uint32_t>(C - i) + static_cast<uint32_t>(digit);
-    }
-    return index;
-  }
   // The place in its table of pattern p of S tiles, for the board or (M) for its mirror image.
   template <int S, bool M>
   uint32_t PlaceSized(int p) const {
@@ -590,7 +577,7 @@ class TSearch {
 #pragma GCC unroll 8
     for (int i = 0; i < S; ++i)
       pos[i] = M ? MirrorCellMap[p][Pos[MirrorTiles[p][i]]] : CellMap[p][Pos[Tiles[p][i]]];
-    return Rank<S>(pos);
+    return RankOf<S>(pos, C);
   }
   template <bool M>
   uint32_t Place(int p) const {

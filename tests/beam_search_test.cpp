@@ -10,32 +10,9 @@
 #include <random>
 
 #include "game/solver.h"
+#include "support/boards.h"
 
 namespace {
-
-std::vector<int8_t> CellsOf(const TPuzzle& p) {
-  std::vector<int8_t> cells;
-  for (int k = 1; k <= p.CellCount(); ++k) cells.push_back(static_cast<int8_t>(p.AtCell(k)));
-  return cells;
-}
-
-bool Solves(TPuzzle p, const std::vector<TMove>& moves) {
-  for (TMove m : moves) {
-    if (!p.Slide(m)) return false;
-  }
-  return p.IsSolved();
-}
-
-TPuzzle RandomSolvable(int16_t n, std::mt19937& rng) {
-  for (;;) {
-    int16_t values[kMaxBoardSize * kMaxBoardSize + 1];
-    RandomPermutation(
-        n, [&](int m) { return static_cast<int>(rng() % m); }, values);
-    TPuzzle p(n);
-    p.Assign(values + 1, n * n);
-    if (p.IsSolvable()) return p;
-  }
-}
 
 // The tiles' distances from home, one part for the tiles of each row of an n x n board.
 TBeamEstimate Manhattan(int n) {
@@ -71,7 +48,7 @@ TEST(BeamSearch, FindsWaysThatOrderTheBoard) {
       options.Width = 1000;
       std::vector<TMove> moves;
       uint64_t nodes = 0;
-      ASSERT_EQ(BeamSearch(n, CellsOf(p).data(), Manhattan(n), options, moves, nodes),
+      ASSERT_EQ(BeamSearch(n, CellBytes(p).data(), Manhattan(n), options, moves, nodes),
                 TBeamOutcome::Found)
           << "n=" << n;
       EXPECT_TRUE(Solves(p, moves)) << "n=" << n << " " << MovesText(moves);
@@ -90,7 +67,7 @@ TEST(BeamSearch, ABeamThatHoldsEveryBoardFindsShortestWays) {
     TPuzzle p = RandomSolvable(3, rng);
     std::vector<TMove> moves;
     uint64_t nodes = 0;
-    ASSERT_EQ(BeamSearch(3, CellsOf(p).data(), Manhattan(3), options, moves, nodes),
+    ASSERT_EQ(BeamSearch(3, CellBytes(p).data(), Manhattan(3), options, moves, nodes),
               TBeamOutcome::Found);
     EXPECT_TRUE(Solves(p, moves));
     EXPECT_EQ(moves.size(), solver.Solve(p).Moves.size());
@@ -101,7 +78,7 @@ TEST(BeamSearch, TellsWhenItFindsNothingOrIsCancelled) {
   std::vector<TMove> moves{mvLeft};
   uint64_t nodes = 0;
   TPuzzle ordered(4);
-  EXPECT_EQ(BeamSearch(4, CellsOf(ordered).data(), Manhattan(4), {}, moves, nodes),
+  EXPECT_EQ(BeamSearch(4, CellBytes(ordered).data(), Manhattan(4), {}, moves, nodes),
             TBeamOutcome::Found);
   EXPECT_TRUE(moves.empty());
   // Two moves from the ordered board: not within one.
@@ -110,23 +87,23 @@ TEST(BeamSearch, TellsWhenItFindsNothingOrIsCancelled) {
   p.Slide(mvRight);
   TBeamOptions options;
   options.MaxDepth = 1;
-  EXPECT_EQ(BeamSearch(4, CellsOf(p).data(), Manhattan(4), options, moves, nodes),
+  EXPECT_EQ(BeamSearch(4, CellBytes(p).data(), Manhattan(4), options, moves, nodes),
             TBeamOutcome::NotFound);
   options.MaxDepth = 2;
-  EXPECT_EQ(BeamSearch(4, CellsOf(p).data(), Manhattan(4), options, moves, nodes),
+  EXPECT_EQ(BeamSearch(4, CellBytes(p).data(), Manhattan(4), options, moves, nodes),
             TBeamOutcome::Found);
   EXPECT_EQ(MovesText(moves), "LU");
   // A beam of no boards finds nothing either.
   options.Width = 0;
-  EXPECT_EQ(BeamSearch(4, CellsOf(p).data(), Manhattan(4), options, moves, nodes),
+  EXPECT_EQ(BeamSearch(4, CellBytes(p).data(), Manhattan(4), options, moves, nodes),
             TBeamOutcome::NotFound);
   std::atomic<bool> cancel{true};
   std::mt19937 rng(2);
   TBeamOptions cancelled;
   cancelled.Cancel = &cancel;
-  EXPECT_EQ(
-      BeamSearch(5, CellsOf(RandomSolvable(5, rng)).data(), Manhattan(5), cancelled, moves, nodes),
-      TBeamOutcome::Cancelled);
+  EXPECT_EQ(BeamSearch(5, CellBytes(RandomSolvable(5, rng)).data(), Manhattan(5), cancelled, moves,
+                       nodes),
+            TBeamOutcome::Cancelled);
 }
 
 }  // namespace

@@ -9,14 +9,9 @@
 #include <random>
 
 #include "game/solver.h"
+#include "support/boards.h"
 
 namespace {
-
-std::vector<int8_t> CellsOf(const TPuzzle& p) {
-  std::vector<int8_t> cells;
-  for (int k = 1; k <= p.CellCount(); ++k) cells.push_back(static_cast<int8_t>(p.AtCell(k)));
-  return cells;
-}
 
 // The board after `moves`, or nullopt when one of them is not possible.
 std::optional<TPuzzle> After(TPuzzle p, const std::vector<TMove>& moves) {
@@ -55,7 +50,7 @@ TEST(PathShortener, ShortenedWaysJoinTheSameBoardsAndAreNeverLonger) {
       ShuffleByMoves(start, [&](int m) { return static_cast<int>(rng() % m); });
       const std::vector<TMove> walk = RandomWalk(start, 80, true, rng);
       std::vector<TMove> moves = walk;
-      ASSERT_TRUE(ShortenPath(n, CellsOf(start).data(), moves, {}, nodes));
+      ASSERT_TRUE(ShortenPath(n, CellBytes(start).data(), moves, {}, nodes));
       std::optional<TPuzzle> end = After(start, moves);
       ASSERT_TRUE(end.has_value()) << "n=" << n;
       EXPECT_EQ(*end, *After(start, walk)) << "n=" << n;
@@ -86,7 +81,7 @@ TEST(PathShortener, KnownDetoursAreCutToTheirShortestWays) {
     uint64_t nodes = 0;
     TShortenOptions options;
     options.Window = c.Window;
-    ASSERT_TRUE(ShortenPath(c.N, CellsOf(start).data(), moves, options, nodes));
+    ASSERT_TRUE(ShortenPath(c.N, CellBytes(start).data(), moves, options, nodes));
     EXPECT_EQ(moves.size(), c.Shortest) << MovesText(c.Moves);
     std::optional<TPuzzle> end = After(start, moves);
     ASSERT_TRUE(end.has_value());
@@ -95,7 +90,7 @@ TEST(PathShortener, KnownDetoursAreCutToTheirShortestWays) {
   // Moves that cannot be made are left as they are.
   std::vector<TMove> moves = {mvDown, mvUp, mvLeft, mvDown, mvUp};
   uint64_t nodes = 0;
-  EXPECT_TRUE(ShortenPath(3, CellsOf(TPuzzle(3)).data(), moves, {}, nodes));
+  EXPECT_TRUE(ShortenPath(3, CellBytes(TPuzzle(3)).data(), moves, {}, nodes));
   EXPECT_EQ(MovesText(moves), "DULDU");
 }
 
@@ -112,7 +107,7 @@ TEST(PathShortener, OneStretchOverTheWholeWayLeavesAShortestOne) {
     std::vector<TMove> moves = RandomWalk(start, 30, false, rng);
     const TPuzzle end = *After(start, moves);
     uint64_t nodes = 0;
-    ASSERT_TRUE(ShortenPath(3, CellsOf(start).data(), moves, options, nodes));
+    ASSERT_TRUE(ShortenPath(3, CellBytes(start).data(), moves, options, nodes));
     ASSERT_EQ(After(start, moves), end);
     EXPECT_EQ(moves.size(), solver.Solve(end).Moves.size());
   }
@@ -128,7 +123,7 @@ TEST(PathShortener, ASpentBudgetEndsTheRunAsDone) {
     options.Budget = budget;
     std::vector<TMove> moves = walk;
     uint64_t nodes = 0;
-    EXPECT_TRUE(ShortenPath(4, CellsOf(start).data(), moves, options, nodes)) << budget;
+    EXPECT_TRUE(ShortenPath(4, CellBytes(start).data(), moves, options, nodes)) << budget;
     EXPECT_LE(nodes, budget * 2048);
     // The moves that were taken back are gone all the same.
     EXPECT_LT(moves.size(), walk.size());
@@ -146,7 +141,7 @@ TEST(PathShortener, ACancelledRunStopsWithAWholeWay) {
   options.Cancel = &cancel;
   std::vector<TMove> moves = walk;
   uint64_t nodes = 0;
-  EXPECT_FALSE(ShortenPath(5, CellsOf(start).data(), moves, options, nodes));
+  EXPECT_FALSE(ShortenPath(5, CellBytes(start).data(), moves, options, nodes));
   EXPECT_EQ(nodes, 0u);
   EXPECT_LE(moves.size(), walk.size());
   EXPECT_EQ(After(start, moves), After(start, walk));

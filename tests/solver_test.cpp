@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "game/state_file.h"
+#include "support/boards.h"
 
 namespace {
 
@@ -60,24 +61,6 @@ std::unordered_map<std::string, int> Distances(int16_t n, int depth) {
     layer.swap(next);
   }
   return dist;
-}
-
-bool Solves(TPuzzle p, const std::vector<TMove>& moves) {
-  for (TMove m : moves) {
-    if (!p.Slide(m)) return false;
-  }
-  return p.IsSolved();
-}
-
-TPuzzle RandomSolvable(int16_t n, std::mt19937& rng) {
-  for (;;) {
-    int16_t values[kMaxBoardSize * kMaxBoardSize + 1];
-    RandomPermutation(
-        n, [&](int m) { return static_cast<int>(rng() % m); }, values);
-    TPuzzle p(n);
-    p.Assign(values + 1, n * n);
-    if (p.IsSolvable()) return p;
-  }
 }
 
 TEST(Solver, EveryThreeByThreeBoardGetsItsBreadthFirstDistance) {
