@@ -70,6 +70,11 @@ inline uint32_t RankOf(const TCell* pos, int cells) {
   return index;
 }
 
+// How many moves a tile at `cell` of an n x n board is from its home, counting only its own.
+inline int HomeDistance(int n, int tile, int cell) {
+  return std::abs(cell / n - (tile - 1) / n) + std::abs(cell % n - (tile - 1) % n);
+}
+
 constexpr uint64_t Permutations(int cells, int k) {
   uint64_t n = 1;
   for (int i = 0; i < k; ++i) n *= static_cast<uint64_t>(cells - i);
@@ -201,8 +206,7 @@ struct TPatternDb {
     int distance[K][C];
     for (int i = 0; i < K; ++i) {
       for (int c = 0; c < C; ++c) {
-        const int h = Tiles[i] - 1;
-        distance[i][c] = std::abs(c / n - h / n) + std::abs(c % n - h % n);
+        distance[i][c] = HomeDistance(n, Tiles[i], c);
       }
     }
     // One bit for each row whose free cells have all been reached: small enough to stay in the
@@ -515,7 +519,7 @@ class TSearch {
       MirrorPatternOf[c] = c > 0 && h.UseMirror ? h.PatternOf[h.Mirror[c]] : -1;
       for (int d = 0; d < 4; ++d) Source[c][d] = g.Source[c][d];
       for (int t = 1; t < C; ++t) {
-        Distance[t][c] = std::abs(c / g.N - (t - 1) / g.N) + std::abs(c % g.N - (t - 1) % g.N);
+        Distance[t][c] = HomeDistance(g.N, t, c);
       }
     }
   }
@@ -981,7 +985,7 @@ class TBoundParts {
     int home = 0;
     for (int i = 0; i < 4; ++i) {
       const int tile = M ? H.Mirror[db.Tiles[i]] : db.Tiles[i], cell = pos[tile];
-      home += std::abs(cell / 5 - (tile - 1) / 5) + std::abs(cell % 5 - (tile - 1) % 5);
+      home += HomeDistance(5, tile, cell);
       at[i] = M ? MirrorCellMap[p][cell] : CellMap[p][cell];
     }
     const uint32_t place = RankOf<4>(at, 25), perByte = 8 / static_cast<uint32_t>(db.Bits);
@@ -1125,7 +1129,7 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
   int manhattan = 0;
   for (int c = 0; c < t.G5.Cells; ++c) {
     if (cells[c] == 0) continue;
-    manhattan += std::abs(c / 5 - (cells[c] - 1) / 5) + std::abs(c % 5 - (cells[c] - 1) % 5);
+    manhattan += HomeDistance(5, cells[c], c);
   }
   result.Optimal = static_cast<int>(result.Moves.size()) == manhattan;
   return result;
