@@ -96,6 +96,22 @@ void ReportProgress(const TSolverControl& control, int thousandths) {
   if (control.Progress) control.Progress->store(thousandths, std::memory_order_relaxed);
 }
 
+// Sorts `entries` by their bits [from, to), least significant digit first. A layer taken in
+// the order of its rows reaches its targets in runs through the tables, not at random, so that
+// most of them are in the processor's caches.
+template <typename TEntry>
+void SortByTiles(std::vector<TEntry>& entries, std::vector<TEntry>& scratch, int from, int to) {
+  scratch.resize(entries.size());
+  for (int shift = from; shift < to; shift += 8) {
+    std::array<size_t, 257> start{};
+    for (TEntry e : entries) ++start[(e >> shift & 0xFF) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (TEntry e : entries) scratch[start[e >> shift & 0xFF]++] = e;
+    entries.swap(scratch);
+  }
+  scratch.clear();
+}
+
 // An additive pattern database: for the positions of the pattern's tiles, the fewest moves of
 // these tiles that bring them home, wherever the other tiles are. Built backwards from the
 // ordered board by a breadth-first search over the pattern's tiles and the hole, in which a
@@ -115,9 +131,9 @@ struct TPatternDb {
   // The earlier pattern whose table this one reads through the board's left-right mirror
   // image (-1 for a table of its own).
   int Source = -1;
-  // The same values by the tiles' cells as digits of a number (cell of tile i times cells^i),
-  // when asked for: larger, but a search can keep that number up to date by one addition a
-  // move instead of ranking the cells again.
+  // The same values by the tiles' cells as the digits of a number, the first tile's the highest
+  // (cell of tile i times cells^(k-1-i)), when asked for: larger, but a search can keep that number
+  // up to date by one addition a move instead of ranking the cells again.
   bool WantSpread = false;
   std::vector<uint8_t> Spread;
 
@@ -128,7 +144,8 @@ struct TPatternDb {
     const uint32_t perByte = 8 / static_cast<uint32_t>(Bits);
     Spread.assign((entries + perByte - 1) / perByte, 0);
     // The placements in the order of their rank: each tile's cell rising among the cells the
-    // tiles before it leave free.
+    // tiles before it leave free. The spread places then rise too, so both are run through in
+    // order.
     uint64_t rank = 0;
     const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
                            uint64_t weight) -> void {
@@ -143,10 +160,10 @@ struct TPatternDb {
       }
       for (uint32_t c = 0; c < cells; ++c) {
         if (!(occupied & (1u << c)))
-          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight * cells);
+          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
       }
     };
-    place(place, 0, 0, 0, 1);
+    place(place, 0, 0, 0, entries / cells);
   }
 
   bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
@@ -232,76 +249,136 @@ struct TPatternDb {
       return packed;
     };
     std::vector<TEntry> layer{pack(home, C - 1)};
+    // A tile's weight in the rank: the placements of the tiles after it.
+    int32_t weight[K];
+    for (int i = K - 1, w = 1; i >= 0; --i) {
+      weight[i] = w;
+      w *= C - i;
+    }
+    // The moves by direction: a tile at `cell` goes to cell + kOffset[d]. Sideways only a
+    // tile's own digit changes, by one. Up or down, its digit also counts the tiles before it
+    // on the cells passed over, and each tile after it there has its digit changed by one.
+    constexpr int kOffset[4] = {1, -1, n, -n};
+    const auto rankChange = [&weight](int d, int i, int cell, const int8_t* tileAt) {
+      if (d < 2) return d == 0 ? weight[i] : -weight[i];
+      const int low = d == 2 ? cell : cell - n;
+      int32_t change = n * weight[i];
+#pragma GCC unroll 4
+      for (int c = low + 1; c < low + n; ++c) {
+        const int j = tileAt[c];
+        change += j > i ? weight[j] : j >= 0 ? -weight[i] : 0;
+      }
+      return d == 2 ? change : -change;
+    };
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stop{false};
     // The regions first reached from layer[begin, end), appended to `out`. Several threads
-    // may run this at once on parts of one layer: a region is taken by the one whose atomic
-    // update of the row's cells first adds it.
+    // may run this at once on parts of one layer (`shared`): a region is taken by the one whose
+    // atomic update of the row's cells first adds it.
     const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
-                            bool reports) {
+                            bool reports, bool shared) {
       int8_t pos[K];
+      int8_t tileAt[C];
+      std::fill(tileAt, tileAt + C, int8_t{-1});
       for (size_t at = begin; at < end; ++at) {
         if (((at - begin) & 0x3FFF) == 0x3FFF) {
           const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
           if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
           if (stop.load(std::memory_order_relaxed)) return;
-          // About four regions are reached for every three rows.
+          // About two regions are reached for every row.
           if (reports)
-            ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
-                                                       3 * progressSpan * total / 4 / rows,
-                                                       progressSpan - 1)));
+            ReportProgress(control,
+                           progressFrom + static_cast<int>(std::min<uint64_t>(
+                                              progressSpan * total / 2 / rows, progressSpan - 1)));
         }
         const TEntry entry = layer[at];
         uint32_t occupied = 0;
+        int away = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < K; ++i) {
           pos[i] = static_cast<int8_t>(entry >> (B * (K - i)) & ((1u << B) - 1));
           occupied |= 1u << pos[i];
+          tileAt[pos[i]] = static_cast<int8_t>(i);
+          away += distance[i][pos[i]];
         }
+        const uint32_t row = RankOf<K>(pos, C);
         const TMask open = static_cast<TMask>(all & ~occupied);
         const TMask reached = region(static_cast<int>(entry & ((1u << B) - 1)), open);
         // Each tile next to the region moves into it, and the hole takes its cell. The rows
-        // so reached lie all over the table: they are all fetched before any is looked at.
+        // so reached are all fetched before any is looked at.
         uint32_t targets[4 * K];
-        int8_t moved[4 * K], into[4 * K];
+        int8_t moved[4 * K], from[4 * K], into[4 * K];
         int count = 0;
-        for (int i = 0; i < K; ++i) {
-          const int8_t from = pos[i];
-          for (TMask m = reached & around[from]; m; m &= static_cast<TMask>(m - 1)) {
-            pos[i] = static_cast<int8_t>(std::countr_zero(m));
-            const uint32_t target = RankOf<K>(pos, C);
-            if (std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) &
-                uint64_t{1} << (target % 64))
-              continue;
-            __builtin_prefetch(&seen[target], 1);
-            targets[count] = target;
-            moved[count] = static_cast<int8_t>(i);
-            into[count++] = pos[i];
+        const auto look = [&](int d, int cell) {
+          const int i = tileAt[cell];
+          const uint32_t target = row + static_cast<uint32_t>(rankChange(d, i, cell, tileAt));
+          if (std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) &
+              uint64_t{1} << (target % 64))
+            return;
+          __builtin_prefetch(&seen[target], 1);
+          targets[count] = target;
+          moved[count] = static_cast<int8_t>(i);
+          from[count] = static_cast<int8_t>(cell);
+          into[count++] = static_cast<int8_t>(cell + kOffset[d]);
+        };
+        // The tiles that move into the region, by direction.
+        const TMask movers[4] = {
+            static_cast<TMask>((reached & notFirst) >> 1 & occupied),
+            static_cast<TMask>((reached & notLast) << 1 & occupied),
+            static_cast<TMask>(reached >> n & occupied),
+            static_cast<TMask>(reached << n & occupied),
+        };
+        if constexpr (4 * C <= 64) {
+          // All in one word, so that one loop (and one branch at its end) takes them all.
+          uint64_t all4 = 0;
+          for (int d = 0; d < 4; ++d) all4 |= static_cast<uint64_t>(movers[d]) << (16 * d);
+          for (; all4; all4 &= all4 - 1) {
+            const int bit = std::countr_zero(all4);
+            look(bit >> 4, bit & 15);
           }
-          pos[i] = from;
+        } else {
+          for (int d = 0; d < 4; ++d) {
+            for (TMask m = movers[d]; m; m &= static_cast<TMask>(m - 1)) {
+              look(d, std::countr_zero(m));
+            }
+          }
         }
+        for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
+        const TEntry tiles = entry & ~static_cast<TEntry>((1u << B) - 1);
         for (int j = 0; j < count; ++j) {
-          const int8_t from = pos[moved[j]];
-          const TMask fromBit = static_cast<TMask>(1u << from);
+          const TMask fromBit = static_cast<TMask>(1u << from[j]);
           std::atomic_ref<TMask> known(seen[targets[j]]);
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
           const TMask targetOpen = static_cast<TMask>((open | fromBit) & ~(1u << into[j]));
-          const TMask cells = region(from, targetOpen);
-          const TMask before = known.fetch_or(cells, std::memory_order_relaxed);
+          const TMask cells = region(from[j], targetOpen);
+          // A locked update is dearer, and it holds up the fetches under way: only when
+          // other threads share the layer.
+          TMask before;
+          if (shared) {
+            before = known.fetch_or(cells, std::memory_order_relaxed);
+          } else {
+            before = seen[targets[j]];
+            seen[targets[j]] = static_cast<TMask>(before | cells);
+          }
           if (before & fromBit) continue;
           if ((before | cells) == targetOpen) {
-            std::atomic_ref<uint64_t>(full[targets[j] / 64])
-                .fetch_or(uint64_t{1} << (targets[j] % 64), std::memory_order_relaxed);
+            const uint64_t bit = uint64_t{1} << (targets[j] % 64);
+            if (shared) {
+              std::atomic_ref<uint64_t>(full[targets[j] / 64])
+                  .fetch_or(bit, std::memory_order_relaxed);
+            } else {
+              full[targets[j] / 64] |= bit;
+            }
           }
+          const int i = moved[j];
           // The first region of a row to be reached gives its value; only one update sees none.
-          pos[moved[j]] = into[j];
           if (before == 0) {
-            int away = 0;
-            for (int i = 0; i < K; ++i) away += distance[i][pos[i]];
-            excess[targets[j]] = static_cast<uint8_t>(depth + 1 - away);
+            excess[targets[j]] = static_cast<uint8_t>(depth + 1 - away + distance[i][from[j]] -
+                                                      distance[i][into[j]]);
           }
-          out.push_back(pack(pos, from));
-          pos[moved[j]] = from;
+          const int shift = B * (K - i);
+          out.push_back(tiles ^ static_cast<TEntry>(from[j] ^ into[j]) << shift |
+                        static_cast<TEntry>(from[j]));
         }
       }
     };
@@ -314,9 +391,9 @@ struct TPatternDb {
       std::vector<std::thread> helpers;
       for (size_t t = 1; t * share < layer.size(); ++t) {
         helpers.emplace_back(expand, t * share, std::min(layer.size(), (t + 1) * share), depth,
-                             std::ref(parts[t]), false);
+                             std::ref(parts[t]), false, true);
       }
-      expand(0, std::min(layer.size(), share), depth, parts[0], true);
+      expand(0, std::min(layer.size(), share), depth, parts[0], true, !helpers.empty());
       for (std::thread& helper : helpers) helper.join();
       if (stop.load()) return false;
       layer.swap(parts[0]);
@@ -325,6 +402,7 @@ struct TPatternDb {
         layer.insert(layer.end(), parts[t].begin(), parts[t].end());
         parts[t].clear();
       }
+      SortByTiles(layer, parts[0], B, (K + 1) * B);
     }
     // Placements that cannot be reached (only when the hole is the one free cell) keep the
     // largest value.
@@ -507,7 +585,8 @@ class TSearch {
         MirrorCellMap[p][g.Transposed[c]] = onTable;
       }
       int weight = 1;
-      for (size_t i = 0; i < db.Tiles.size(); ++i, weight *= C) {
+      for (size_t i = 1; i < db.Tiles.size(); ++i) weight *= C;
+      for (size_t i = 0; i < db.Tiles.size(); ++i, weight /= C) {
         for (int c = 0; c < C; ++c) {
           Step[db.Tiles[i]][c] = CellMap[p][c] * weight;
           MirrorStep[h.Mirror[db.Tiles[i]]][c] = MirrorCellMap[p][c] * weight;

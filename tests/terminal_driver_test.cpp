@@ -141,9 +141,11 @@ class TerminalDriver : public ::testing::Test {
     return pid;
   }
 
+  // Waits up to 30 s: long enough for a child starved by a loaded machine (the sanitizer runs
+  // share it with table builds on every core), short enough to report one that hangs.
   int Wait(pid_t pid, int options = 0) {
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       pid_t r = waitpid(pid, &status, options | WNOHANG);
       if (r == pid) return status;
       usleep(10'000);
