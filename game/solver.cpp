@@ -402,7 +402,7 @@ struct TPatternDb {
         layer.insert(layer.end(), parts[t].begin(), parts[t].end());
         parts[t].clear();
       }
-      SortByTiles(layer, parts[0], B, (K + 1) * B);
+      SortByTiles(layer, parts[0], (K + 1) * B - 8, (K + 1) * B);
     }
     // Placements that cannot be reached (only when the hole is the one free cell) keep the
     // largest value.
