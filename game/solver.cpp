@@ -187,9 +187,13 @@ struct TPatternDb {
  private:
   // The states are a placement of the tiles (a row) and the free cells the hole can reach in
   // it without moving a tile (a region, all reached at once because its moves cost nothing).
-  // Each row keeps the cells of its regions reached so far; each layer lists the regions
-  // first reached in it, by the cells of the tiles and one of the region. A row's value is the
+  // Each row keeps the cells of its regions reached so far, and those first reached in the
+  // coming layer; each layer lists its rows by the cells of their tiles. A row's value is the
   // layer it is first reached in.
+  //
+  // Every move of a tile of the pattern takes it a cell nearer home or farther, so all the
+  // regions of a row lie in layers of one parity: a layer's rows are never reached from it,
+  // and the cells new in a row can be kept beside the cells it has, in one word.
   template <int K, int C, typename TMask>
   bool BuildFor(const TGeometry& g, const TSolverControl& control, int progressFrom,
                 int progressSpan) {
@@ -218,7 +222,12 @@ struct TPatternDb {
       }
       return grown;
     };
-    std::vector<TMask> seen(rows, 0);
+    // A row's cells reached so far (the low S bits), and among them those new in the layer that
+    // holds it (the bits above).
+    constexpr int S = C <= 16 ? 16 : 32;
+    using TState = std::conditional_t<S == 16, uint32_t, uint64_t>;
+    constexpr TState kHave = (TState{1} << S) - 1;
+    std::vector<TState> state(rows, 0);
     std::vector<uint8_t> excess(rows, kUnknown);
     int distance[K][C];
     for (int i = 0; i < K; ++i) {
@@ -236,19 +245,18 @@ struct TPatternDb {
       homeCells |= static_cast<TMask>(1u << home[i]);
     }
     const uint32_t start = RankOf<K>(home, C);
-    seen[start] = region(C - 1, static_cast<TMask>(all & ~homeCells));
-    if (seen[start] == static_cast<TMask>(all & ~homeCells))
+    const TMask startCells = region(C - 1, static_cast<TMask>(all & ~homeCells));
+    state[start] = startCells | static_cast<TState>(startCells) << S;
+    if (startCells == static_cast<TMask>(all & ~homeCells))
       full[start / 64] |= uint64_t{1} << (start % 64);
     excess[start] = 0;
-    // A region in a layer: the tiles' cells, then one cell of the region, in B bits each.
+    // A row in a layer: the tiles' cells, the first tile's highest, in B bits each.
     constexpr int B = C <= 16 ? 4 : 5;
-    using TEntry = std::conditional_t<(K + 1) * B <= 32, uint32_t, uint64_t>;
-    const auto pack = [](const int8_t* pos, int cell) {
-      TEntry packed = static_cast<TEntry>(cell);
-      for (int i = 0; i < K; ++i) packed |= static_cast<TEntry>(pos[i]) << (B * (K - i));
-      return packed;
-    };
-    std::vector<TEntry> layer{pack(home, C - 1)};
+    static_assert(K * B <= 32);
+    using TEntry = uint32_t;
+    TEntry first = 0;
+    for (int i = 0; i < K; ++i) first |= static_cast<TEntry>(home[i]) << (B * (K - 1 - i));
+    std::vector<TEntry> layer{first};
     // A tile's weight in the rank: the placements of the tiles after it.
     int32_t weight[K];
     for (int i = K - 1, w = 1; i >= 0; --i) {
@@ -272,9 +280,9 @@ struct TPatternDb {
     };
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stop{false};
-    // The regions first reached from layer[begin, end), appended to `out`. Several threads
-    // may run this at once on parts of one layer (`shared`): a region is taken by the one whose
-    // atomic update of the row's cells first adds it.
+    // The rows first reached in the next layer from layer[begin, end), appended to `out`.
+    // Several threads may run this at once on parts of one layer (`shared`): a region is taken
+    // by the one whose atomic update of the row's cells first adds it.
     const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
                             bool reports, bool shared) {
       int8_t pos[K];
@@ -285,25 +293,30 @@ struct TPatternDb {
           const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
           if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
           if (stop.load(std::memory_order_relaxed)) return;
-          // About two regions are reached for every row.
+          // A row is in about four layers for every three rows.
           if (reports)
-            ReportProgress(control,
-                           progressFrom + static_cast<int>(std::min<uint64_t>(
-                                              progressSpan * total / 2 / rows, progressSpan - 1)));
+            ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
+                                                       3 * progressSpan * total / 4 / rows,
+                                                       progressSpan - 1)));
         }
         const TEntry entry = layer[at];
         uint32_t occupied = 0;
         int away = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < K; ++i) {
-          pos[i] = static_cast<int8_t>(entry >> (B * (K - i)) & ((1u << B) - 1));
+          pos[i] = static_cast<int8_t>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
           occupied |= 1u << pos[i];
           tileAt[pos[i]] = static_cast<int8_t>(i);
           away += distance[i][pos[i]];
         }
         const uint32_t row = RankOf<K>(pos, C);
         const TMask open = static_cast<TMask>(all & ~occupied);
-        const TMask reached = region(static_cast<int>(entry & ((1u << B) - 1)), open);
+        // No other thread touches this row in this layer: a plain load and store, atomic only
+        // because other words of the table are updated atomically meanwhile.
+        std::atomic_ref<TState> own(state[row]);
+        const TState mine = own.load(std::memory_order_relaxed);
+        own.store(mine & kHave, std::memory_order_relaxed);
+        const TMask reached = static_cast<TMask>(mine >> S);
         // Each tile next to the region moves into it, and the hole takes its cell. The rows
         // so reached are all fetched before any is looked at.
         uint32_t targets[4 * K];
@@ -315,7 +328,7 @@ struct TPatternDb {
           if (std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) &
               uint64_t{1} << (target % 64))
             return;
-          __builtin_prefetch(&seen[target], 1);
+          __builtin_prefetch(&state[target], 1);
           targets[count] = target;
           moved[count] = static_cast<int8_t>(i);
           from[count] = static_cast<int8_t>(cell);
@@ -344,24 +357,25 @@ struct TPatternDb {
           }
         }
         for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
-        const TEntry tiles = entry & ~static_cast<TEntry>((1u << B) - 1);
         for (int j = 0; j < count; ++j) {
           const TMask fromBit = static_cast<TMask>(1u << from[j]);
-          std::atomic_ref<TMask> known(seen[targets[j]]);
+          std::atomic_ref<TState> known(state[targets[j]]);
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
           const TMask targetOpen = static_cast<TMask>((open | fromBit) & ~(1u << into[j]));
           const TMask cells = region(from[j], targetOpen);
+          const TState added = cells | static_cast<TState>(cells) << S;
           // A locked update is dearer, and it holds up the fetches under way: only when
           // other threads share the layer.
-          TMask before;
+          TState before;
           if (shared) {
-            before = known.fetch_or(cells, std::memory_order_relaxed);
+            before = known.fetch_or(added, std::memory_order_relaxed);
           } else {
-            before = seen[targets[j]];
-            seen[targets[j]] = static_cast<TMask>(before | cells);
+            before = state[targets[j]];
+            state[targets[j]] = before | added;
           }
           if (before & fromBit) continue;
-          if ((before | cells) == targetOpen) {
+          const TMask had = static_cast<TMask>(before & kHave);
+          if ((had | cells) == targetOpen) {
             const uint64_t bit = uint64_t{1} << (targets[j] % 64);
             if (shared) {
               std::atomic_ref<uint64_t>(full[targets[j] / 64])
@@ -372,13 +386,14 @@ struct TPatternDb {
           }
           const int i = moved[j];
           // The first region of a row to be reached gives its value; only one update sees none.
-          if (before == 0) {
+          if (had == 0) {
             excess[targets[j]] = static_cast<uint8_t>(depth + 1 - away + distance[i][from[j]] -
                                                       distance[i][into[j]]);
           }
-          const int shift = B * (K - i);
-          out.push_back(tiles ^ static_cast<TEntry>(from[j] ^ into[j]) << shift |
-                        static_cast<TEntry>(from[j]));
+          // The first new region of a row in the next layer lists it there.
+          if ((before >> S) == 0) {
+            out.push_back(entry ^ static_cast<TEntry>(from[j] ^ into[j]) << (B * (K - 1 - i)));
+          }
         }
       }
     };
@@ -402,7 +417,7 @@ struct TPatternDb {
         layer.insert(layer.end(), parts[t].begin(), parts[t].end());
         parts[t].clear();
       }
-      SortByTiles(layer, parts[0], (K + 1) * B - 8, (K + 1) * B);
+      SortByTiles(layer, parts[0], K * B - 8, K * B);
     }
     // Placements that cannot be reached (only when the hole is the one free cell) keep the
     // largest value.
