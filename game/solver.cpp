@@ -149,18 +149,20 @@ struct TPatternDb {
     uint64_t rank = 0;
     const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
                            uint64_t weight) -> void {
-      if (tile == k) {
+      for (uint32_t c = 0; c < cells; ++c) {
+        if (occupied & (1u << c)) continue;
+        if (tile + 1 < k) {
+          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
+          continue;
+        }
+        // The last tile's cells, in a loop of their own (most of the work is here).
         const uint32_t value =
             Table[rank / perByte] >> (rank % perByte * static_cast<uint64_t>(Bits)) &
             ((1u << Bits) - 1);
-        Spread[at / perByte] |=
-            static_cast<uint8_t>(value << (at % perByte * static_cast<uint64_t>(Bits)));
+        const uint64_t spot = at + c;
+        Spread[spot / perByte] |=
+            static_cast<uint8_t>(value << (spot % perByte * static_cast<uint64_t>(Bits)));
         ++rank;
-        return;
-      }
-      for (uint32_t c = 0; c < cells; ++c) {
-        if (!(occupied & (1u << c)))
-          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
       }
     };
     place(place, 0, 0, 0, entries / cells);
@@ -228,7 +230,21 @@ struct TPatternDb {
     using TState = std::conditional_t<S == 16, uint32_t, uint64_t>;
     constexpr TState kHave = (TState{1} << S) - 1;
     std::vector<TState> state(rows, 0);
-    std::vector<uint8_t> excess(rows, kUnknown);
+    // The values, each written once, when its row is first reached. Placements that cannot be
+    // reached (only when the hole is the one free cell) keep the largest.
+    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits), largest = (1u << Bits) - 1;
+    std::vector<uint8_t> values((rows + perByte - 1) / perByte, 0xFF);
+    const auto setValue = [&](uint32_t r, int excess, bool shared) {
+      const int shift = static_cast<int>(r % perByte) * Bits;
+      const uint8_t keep = static_cast<uint8_t>(
+          ~(largest << shift) | std::min<uint32_t>(static_cast<uint32_t>(excess) / 2, largest)
+                                    << shift);
+      if (shared) {
+        std::atomic_ref<uint8_t>(values[r / perByte]).fetch_and(keep, std::memory_order_relaxed);
+      } else {
+        values[r / perByte] &= keep;
+      }
+    };
     int distance[K][C];
     for (int i = 0; i < K; ++i) {
       for (int c = 0; c < C; ++c) {
@@ -249,7 +265,7 @@ struct TPatternDb {
     state[start] = startCells | static_cast<TState>(startCells) << S;
     if (startCells == static_cast<TMask>(all & ~homeCells))
       full[start / 64] |= uint64_t{1} << (start % 64);
-    excess[start] = 0;
+    setValue(start, 0, false);
     // A row in a layer: the tiles' cells, the first tile's highest, in B bits each.
     constexpr int B = C <= 16 ? 4 : 5;
     static_assert(K * B <= 32);
@@ -387,8 +403,8 @@ struct TPatternDb {
           const int i = moved[j];
           // The first region of a row to be reached gives its value; only one update sees none.
           if (had == 0) {
-            excess[targets[j]] = static_cast<uint8_t>(depth + 1 - away + distance[i][from[j]] -
-                                                      distance[i][into[j]]);
+            setValue(targets[j], depth + 1 - away + distance[i][from[j]] - distance[i][into[j]],
+                     shared);
           }
           // The first new region of a row in the next layer lists it there.
           if ((before >> S) == 0) {
@@ -419,14 +435,9 @@ struct TPatternDb {
       }
       SortByTiles(layer, parts[0], K * B - 8, K * B);
     }
-    // Placements that cannot be reached (only when the hole is the one free cell) keep the
-    // largest value.
-    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits), largest = (1u << Bits) - 1;
-    Table.assign((rows + perByte - 1) / perByte, 0);
-    for (uint32_t r = 0; r < rows; ++r) {
-      Table[r / perByte] |=
-          static_cast<uint8_t>(std::min<uint32_t>(excess[r] / 2u, largest) << (r % perByte * Bits));
-    }
+    // The unused bits past the last row are cleared, as they always were in the cache files.
+    if (rows % perByte) values.back() &= static_cast<uint8_t>((1u << (rows % perByte * Bits)) - 1);
+    Table = std::move(values);
     return true;
   }
 };
