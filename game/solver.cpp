@@ -224,6 +224,29 @@ struct TPatternDb {
       }
       return grown;
     };
+    // On boards of up to 16 cells, the region of each free cell for every set of C - K free
+    // cells is looked up (2 MiB, of which the tables touch an eighth): finding it step by step
+    // took a tenth of the build.
+    std::vector<TMask> regions;
+    if constexpr (C <= 16) {
+      regions.assign(size_t{1} << (C + 4), 0);
+      for (uint32_t free = 0; free < (1u << C); ++free) {
+        if (std::popcount(free) != C - K) continue;
+        for (TMask left = static_cast<TMask>(free); left;) {
+          const TMask cells = region(std::countr_zero(left), static_cast<TMask>(free));
+          for (TMask m = cells; m; m &= static_cast<TMask>(m - 1))
+            regions[free << 4 | static_cast<uint32_t>(std::countr_zero(m))] = cells;
+          left &= static_cast<TMask>(~cells);
+        }
+      }
+    }
+    const auto regionOf = [&](int cell, TMask open) {
+      if constexpr (C <= 16) {
+        return regions[static_cast<uint32_t>(open) << 4 | static_cast<uint32_t>(cell)];
+      } else {
+        return region(cell, open);
+      }
+    };
     // A row's cells reached so far (the low S bits), and among them those new in the layer that
     // holds it (the bits above).
     constexpr int S = C <= 16 ? 16 : 32;
@@ -378,7 +401,7 @@ struct TPatternDb {
           std::atomic_ref<TState> known(state[targets[j]]);
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
           const TMask targetOpen = static_cast<TMask>((open | fromBit) & ~(1u << into[j]));
-          const TMask cells = region(from[j], targetOpen);
+          const TMask cells = regionOf(from[j], targetOpen);
           const TState added = cells | static_cast<TState>(cells) << S;
           // A locked update is dearer, and it holds up the fetches under way: only when
           // other threads share the layer.
