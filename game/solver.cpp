@@ -322,23 +322,28 @@ struct TPatternDb {
     // The rows first reached in the next layer from layer[begin, end), appended to `out`.
     // Several threads may run this at once on parts of one layer (`shared`): a region is taken
     // by the one whose atomic update of the row's cells first adds it.
+    // A row's moves whose targets are not known to be full, fetched ahead of their turn.
+    struct TMoves {
+      TEntry Entry;
+      TMask Open;
+      int Away;
+      int Count;
+      uint32_t Targets[4 * K];
+      int8_t Moved[4 * K], From[4 * K], Into[4 * K];
+    };
+    // Rows are taken in two steps, the second kAhead rows behind the first: the first finds
+    // the moves and fetches their targets, which come from all over the table, so that they
+    // have arrived by the time the second looks at them.
+    constexpr size_t kAhead = 4;
     const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
                             bool reports, bool shared) {
-      int8_t pos[K];
       int8_t tileAt[C];
       std::fill(tileAt, tileAt + C, int8_t{-1});
-      for (size_t at = begin; at < end; ++at) {
-        if (((at - begin) & 0x3FFF) == 0x3FFF) {
-          const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
-          if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
-          if (stop.load(std::memory_order_relaxed)) return;
-          // A row is in about four layers for every three rows.
-          if (reports)
-            ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
-                                                       3 * progressSpan * total / 4 / rows,
-                                                       progressSpan - 1)));
-        }
+      TMoves ring[kAhead];
+      // The first step, for layer[at].
+      const auto find = [&](size_t at, TMoves& m) {
         const TEntry entry = layer[at];
+        int8_t pos[K];
         uint32_t occupied = 0;
         int away = 0;
 #pragma GCC unroll 8
@@ -349,17 +354,16 @@ struct TPatternDb {
           away += distance[i][pos[i]];
         }
         const uint32_t row = RankOf<K>(pos, C);
-        const TMask open = static_cast<TMask>(all & ~occupied);
+        m.Entry = entry;
+        m.Open = static_cast<TMask>(all & ~occupied);
+        m.Away = away;
         // No other thread touches this row in this layer: a plain load and store, atomic only
         // because other words of the table are updated atomically meanwhile.
         std::atomic_ref<TState> own(state[row]);
         const TState mine = own.load(std::memory_order_relaxed);
         own.store(mine & kHave, std::memory_order_relaxed);
         const TMask reached = static_cast<TMask>(mine >> S);
-        // Each tile next to the region moves into it, and the hole takes its cell. The rows
-        // so reached are all fetched before any is looked at.
-        uint32_t targets[4 * K];
-        int8_t moved[4 * K], from[4 * K], into[4 * K];
+        // Each tile next to the region moves into it, and the hole takes its cell.
         int count = 0;
         const auto look = [&](int d, int cell) {
           const int i = tileAt[cell];
@@ -368,10 +372,10 @@ struct TPatternDb {
               uint64_t{1} << (target % 64))
             return;
           __builtin_prefetch(&state[target], 1);
-          targets[count] = target;
-          moved[count] = static_cast<int8_t>(i);
-          from[count] = static_cast<int8_t>(cell);
-          into[count++] = static_cast<int8_t>(cell + kOffset[d]);
+          m.Targets[count] = target;
+          m.Moved[count] = static_cast<int8_t>(i);
+          m.From[count] = static_cast<int8_t>(cell);
+          m.Into[count++] = static_cast<int8_t>(cell + kOffset[d]);
         };
         // The tiles that move into the region, by direction.
         const TMask movers[4] = {
@@ -390,18 +394,23 @@ struct TPatternDb {
           }
         } else {
           for (int d = 0; d < 4; ++d) {
-            for (TMask m = movers[d]; m; m &= static_cast<TMask>(m - 1)) {
-              look(d, std::countr_zero(m));
+            for (TMask left = movers[d]; left; left &= static_cast<TMask>(left - 1)) {
+              look(d, std::countr_zero(left));
             }
           }
         }
         for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
-        for (int j = 0; j < count; ++j) {
-          const TMask fromBit = static_cast<TMask>(1u << from[j]);
-          std::atomic_ref<TState> known(state[targets[j]]);
+        m.Count = count;
+      };
+      // The second step: the regions the moves reach.
+      const auto take = [&](const TMoves& m) {
+        for (int j = 0; j < m.Count; ++j) {
+          const uint32_t target = m.Targets[j];
+          const TMask fromBit = static_cast<TMask>(1u << m.From[j]);
+          std::atomic_ref<TState> known(state[target]);
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
-          const TMask targetOpen = static_cast<TMask>((open | fromBit) & ~(1u << into[j]));
-          const TMask cells = regionOf(from[j], targetOpen);
+          const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << m.Into[j]));
+          const TMask cells = regionOf(m.From[j], targetOpen);
           const TState added = cells | static_cast<TState>(cells) << S;
           // A locked update is dearer, and it holds up the fetches under way: only when
           // other threads share the layer.
@@ -409,31 +418,45 @@ struct TPatternDb {
           if (shared) {
             before = known.fetch_or(added, std::memory_order_relaxed);
           } else {
-            before = state[targets[j]];
-            state[targets[j]] = before | added;
+            before = state[target];
+            state[target] = before | added;
           }
           if (before & fromBit) continue;
           const TMask had = static_cast<TMask>(before & kHave);
           if ((had | cells) == targetOpen) {
-            const uint64_t bit = uint64_t{1} << (targets[j] % 64);
+            const uint64_t bit = uint64_t{1} << (target % 64);
             if (shared) {
-              std::atomic_ref<uint64_t>(full[targets[j] / 64])
-                  .fetch_or(bit, std::memory_order_relaxed);
+              std::atomic_ref<uint64_t>(full[target / 64]).fetch_or(bit, std::memory_order_relaxed);
             } else {
-              full[targets[j] / 64] |= bit;
+              full[target / 64] |= bit;
             }
           }
-          const int i = moved[j];
+          const int i = m.Moved[j];
           // The first region of a row to be reached gives its value; only one update sees none.
           if (had == 0) {
-            setValue(targets[j], depth + 1 - away + distance[i][from[j]] - distance[i][into[j]],
+            setValue(target, depth + 1 - m.Away + distance[i][m.From[j]] - distance[i][m.Into[j]],
                      shared);
           }
           // The first new region of a row in the next layer lists it there.
           if ((before >> S) == 0) {
-            out.push_back(entry ^ static_cast<TEntry>(from[j] ^ into[j]) << (B * (K - 1 - i)));
+            out.push_back(m.Entry ^ static_cast<TEntry>(m.From[j] ^ m.Into[j])
+                                        << (B * (K - 1 - i)));
           }
         }
+      };
+      for (size_t at = begin; at < end + kAhead; ++at) {
+        if (((at - begin) & 0x3FFF) == 0x3FFF) {
+          const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
+          if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
+          if (stop.load(std::memory_order_relaxed)) return;
+          // A row is in about four layers for every three rows.
+          if (reports)
+            ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
+                                                       3 * progressSpan * total / 4 / rows,
+                                                       progressSpan - 1)));
+        }
+        if (at >= begin + kAhead) take(ring[(at - kAhead) % kAhead]);
+        if (at < end) find(at, ring[at % kAhead]);
       }
     };
     // Large layers are shared among the cores this process may use, eight at most.
