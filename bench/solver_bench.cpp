@@ -90,8 +90,15 @@ double Build4(bool oneCore) {
 }
 
 void Measure4(int count) {
-  double build = Build4(true);
-  Row("4x4 database build, one core (6+6+3 tiles)", Format("%.2f s", build), "< 2 s", build < 2);
+  // Three times, as the machine's load makes one build's time vary by a quarter or more: the
+  // verdict goes by the median.
+  std::vector<double> builds;
+  for (int i = 0; i < 3; ++i) builds.push_back(Build4(true));
+  const double build = Median(builds);
+  Row("4x4 database build, one core (6+6+3 tiles)",
+      Format("%.2f s (median of 3; fastest %.2f s)", build,
+             *std::min_element(builds.begin(), builds.end())),
+      "< 2 s", build < 2);
   cpu_set_t cores;
   sched_getaffinity(0, sizeof cores, &cores);
   int usable = std::min(CPU_COUNT(&cores), 8);
