@@ -172,15 +172,15 @@ struct TPatternDb {
              int progressSpan) {
     switch (g.Cells * 10 + static_cast<int>(Tiles.size())) {
       case 98:
-        return BuildFor<8, 9, uint16_t>(g, control, progressFrom, progressSpan);
+        return BuildFor<8, 9, uint16_t>(control, progressFrom, progressSpan);
       case 163:
-        return BuildFor<3, 16, uint16_t>(g, control, progressFrom, progressSpan);
+        return BuildFor<3, 16, uint16_t>(control, progressFrom, progressSpan);
       case 165:
-        return BuildFor<5, 16, uint16_t>(g, control, progressFrom, progressSpan);
+        return BuildFor<5, 16, uint16_t>(control, progressFrom, progressSpan);
       case 166:
-        return BuildFor<6, 16, uint16_t>(g, control, progressFrom, progressSpan);
+        return BuildFor<6, 16, uint16_t>(control, progressFrom, progressSpan);
       case 254:
-        return BuildFor<4, 25, uint32_t>(g, control, progressFrom, progressSpan);
+        return BuildFor<4, 25, uint32_t>(control, progressFrom, progressSpan);
       default:
         std::abort();  // a pattern no board uses
     }
@@ -197,16 +197,9 @@ struct TPatternDb {
   // regions of a row lie in layers of one parity: a layer's rows are never reached from it,
   // and the cells new in a row can be kept beside the cells it has, in one word.
   template <int K, int C, typename TMask>
-  bool BuildFor(const TGeometry& g, const TSolverControl& control, int progressFrom,
-                int progressSpan) {
+  bool BuildFor(const TSolverControl& control, int progressFrom, int progressSpan) {
     constexpr uint32_t rows = static_cast<uint32_t>(Permutations(C, K));
     constexpr TMask all = static_cast<TMask>(C == 32 ? ~0u : (1u << C) - 1);
-    std::array<TMask, kMaxCells> around{};
-    for (int c = 0; c < C; ++c) {
-      for (int d = 0; d < 4; ++d) {
-        if (g.Source[c][d] >= 0) around[c] |= static_cast<TMask>(1u << g.Source[c][d]);
-      }
-    }
     // The cells of `open` that a hole at `cell` reaches, grown a step in all four directions at
     // once.
     constexpr int n = C == 9 ? 3 : C == 16 ? 4 : 5;
@@ -230,12 +223,12 @@ struct TPatternDb {
     std::vector<TMask> regions;
     if constexpr (C <= 16) {
       regions.assign(size_t{1} << (C + 4), 0);
-      for (uint32_t free = 0; free < (1u << C); ++free) {
-        if (std::popcount(free) != C - K) continue;
-        for (TMask left = static_cast<TMask>(free); left;) {
-          const TMask cells = region(std::countr_zero(left), static_cast<TMask>(free));
+      for (uint32_t open = 0; open < (1u << C); ++open) {
+        if (std::popcount(open) != C - K) continue;
+        for (TMask left = static_cast<TMask>(open); left;) {
+          const TMask cells = region(std::countr_zero(left), static_cast<TMask>(open));
           for (TMask m = cells; m; m &= static_cast<TMask>(m - 1))
-            regions[free << 4 | static_cast<uint32_t>(std::countr_zero(m))] = cells;
+            regions[open << 4 | static_cast<uint32_t>(std::countr_zero(m))] = cells;
           left &= static_cast<TMask>(~cells);
         }
       }
@@ -319,9 +312,6 @@ struct TPatternDb {
     };
     std::atomic<uint64_t> done{0};
     std::atomic<bool> stop{false};
-    // The rows first reached in the next layer from layer[begin, end), appended to `out`.
-    // Several threads may run this at once on parts of one layer (`shared`): a region is taken
-    // by the one whose atomic update of the row's cells first adds it.
     // A row's moves whose targets are not known to be full, fetched ahead of their turn.
     struct TMoves {
       TEntry Entry;
@@ -335,6 +325,9 @@ struct TPatternDb {
     // the moves and fetches their targets, which come from all over the table, so that they
     // have arrived by the time the second looks at them.
     constexpr size_t kAhead = 4;
+    // The rows first reached in the next layer from layer[begin, end), appended to `out`.
+    // Several threads may run this at once on parts of one layer (`shared`): a region is taken
+    // by the one whose atomic update of the row's cells first adds it.
     const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
                             bool reports, bool shared) {
       int8_t tileAt[C];
