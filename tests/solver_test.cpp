@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -159,11 +160,14 @@ TEST(Solver, TablesTakeTheirBitsForEachPlacementOfTheirTiles) {
 }
 
 // The tables are built by several threads when the process may use several cores; the bounds
-// they give must be those of a build on one core.
+// they give must be those of a build on one core. And they must be strong: a table left
+// empty or half filled still gives bounds that are never too high, only far lower.
 TEST(Solver, TablesBuiltOnOneCoreOrOnManyAgree) {
   std::mt19937 rng(11);
   std::vector<TPuzzle> boards;
-  for (int i = 0; i < 200; ++i) boards.push_back(RandomSolvable(5, rng));
+  for (int16_t n : {4, 5}) {
+    for (int i = 0; i < 200; ++i) boards.push_back(RandomSolvable(n, rng));
+  }
   const auto bounds = [&boards](bool oneCore) {
     cpu_set_t saved, one;
     sched_getaffinity(0, sizeof saved, &saved);
@@ -178,7 +182,9 @@ TEST(Solver, TablesBuiltOnOneCoreOrOnManyAgree) {
   };
   std::vector<int> alone = bounds(true);
   EXPECT_EQ(bounds(false), alone);
-  EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](int b) { return b > 60; }), 100);
+  // 4x4: on average 42 against a Manhattan distance of 30 on these boards.
+  EXPECT_GT(std::accumulate(alone.begin(), alone.begin() + 200, 0), 200 * 40);
+  EXPECT_GT(std::count_if(alone.begin() + 200, alone.end(), [](int b) { return b > 60; }), 100);
 }
 
 // A build long enough to be watched (what 4x4 and 5x5 boards need) shows its progress as it
