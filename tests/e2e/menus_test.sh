@@ -90,24 +90,33 @@ moved="$(e2e_move)"
 e2e_check "an arrow key moves a tile${moved:+ ($moved)}" test -n "$moved"
 start_ms="$(date +%s%3N)"
 e2e_check "the move is counted" e2e_status_ends_with " 1"
-# The clock counts whole seconds of the time of day: 00:01 shows within a second of the move.
-# Polling from then on sees 00:02 and 00:03 as they come, which must be a second apart. The
-# slack allows for polling and a slow (sanitized) build.
+# The clock counts whole seconds of the time of day, so at any moment it shows the seconds since
+# the move, give or take one. The status line is read for five seconds and every reading must
+# agree with the time passed; the slack allows for polling and a slow (sanitized) build. A
+# machine that stalls the test or the program for a second only leaves fewer readings: waiting
+# for each second in turn to show failed when one was missed.
 slack=500
-shown_ms=()
-for second in 1 2 3; do
-  if e2e_wait_until e2e_status_ends_with "00:0$second   1"; then
-    shown_ms+=($(($(date +%s%3N) - start_ms)))
-  else
-    e2e_fail "the clock reaches 00:0$second"
-    shown_ms+=(-99999)
+readings=()
+agree=yes
+last=-1
+while (($(date +%s%3N) - start_ms < 5000)); do
+  before=$(($(date +%s%3N) - start_ms))
+  line="$(e2e_status_line)"
+  after=$(($(date +%s%3N) - start_ms))
+  if [[ "$line" =~ ([0-9][0-9]):([0-9][0-9])\ +1$ ]]; then
+    shown=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+    readings+=("$shown@$before")
+    if ((shown * 1000 < before - 1000 - slack || shown * 1000 > after + 1000 + slack ||
+      shown < last)); then
+      agree=no
+    fi
+    last=$shown
   fi
+  sleep 0.05
 done
-e2e_log "00:01, 00:02 and 00:03 seen ${shown_ms[*]} ms after the move"
-e2e_check "00:01 within a second of the move" test "${shown_ms[0]}" -le $((1000 + slack))
-gap=$((shown_ms[2] - shown_ms[1]))
-e2e_check "00:03 a second after 00:02 (${gap} ms)" \
-  test "$gap" -ge $((1000 - slack)) -a "$gap" -le $((1000 + slack))
+e2e_log "the clock read (seconds@ms after the move): ${readings[*]}"
+e2e_check "the clock runs with the time passed" test "$agree" = yes
+e2e_check "the clock reached 00:04 within 5 s" test "$last" -ge 4
 
 # --- "Nieuw spel" by mouse: a fresh board, count and clock back to zero ----------------------
 desktop="$(e2e_settled_desktop)"
