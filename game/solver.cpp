@@ -112,6 +112,17 @@ void SortByTiles(std::vector<TEntry>& entries, std::vector<TEntry>& scratch, int
   scratch.clear();
 }
 
+// word |= bits, giving the word before: atomically when other threads update the same words
+// (`shared`), else by a plain load and store. A locked update is dearer, and it holds up the
+// fetches under way.
+template <typename T>
+T OrInto(T& word, T bits, bool shared) {
+  if (shared) return std::atomic_ref<T>(word).fetch_or(bits, std::memory_order_relaxed);
+  const T before = word;
+  word = static_cast<T>(before | bits);
+  return before;
+}
+
 // An additive pattern database: for the positions of the pattern's tiles, the fewest moves of
 // these tiles that bring them home, wherever the other tiles are. Built backwards from the
 // ordered board by a breadth-first search over the pattern's tiles and the hole, in which a
@@ -404,26 +415,12 @@ struct TPatternDb {
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
           const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << m.Into[j]));
           const TMask cells = regionOf(m.From[j], targetOpen);
-          const TState added = cells | static_cast<TState>(cells) << S;
-          // A locked update is dearer, and it holds up the fetches under way: only when
-          // other threads share the layer.
-          TState before;
-          if (shared) {
-            before = known.fetch_or(added, std::memory_order_relaxed);
-          } else {
-            before = state[target];
-            state[target] = before | added;
-          }
+          const TState before =
+              OrInto(state[target], cells | static_cast<TState>(cells) << S, shared);
           if (before & fromBit) continue;
           const TMask had = static_cast<TMask>(before & kHave);
-          if ((had | cells) == targetOpen) {
-            const uint64_t bit = uint64_t{1} << (target % 64);
-            if (shared) {
-              std::atomic_ref<uint64_t>(full[target / 64]).fetch_or(bit, std::memory_order_relaxed);
-            } else {
-              full[target / 64] |= bit;
-            }
-          }
+          if ((had | cells) == targetOpen)
+            OrInto(full[target / 64], uint64_t{1} << (target % 64), shared);
           const int i = m.Moved[j];
           // The first region of a row to be reached gives its value; only one update sees none.
           if (had == 0) {
@@ -442,7 +439,7 @@ struct TPatternDb {
           const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
           if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
           if (stop.load(std::memory_order_relaxed)) return;
-          // A row is in about four layers for every three rows.
+          // Over all layers, about four rows are listed for every three of the table.
           if (reports)
             ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
                                                        3 * progressSpan * total / 4 / rows,
