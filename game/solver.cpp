@@ -154,27 +154,34 @@ struct TPatternDb {
     for (uint32_t i = 0; i < k; ++i) entries *= cells;
     const uint32_t perByte = 8 / static_cast<uint32_t>(Bits);
     Spread.assign((entries + perByte - 1) / perByte, 0);
+    // The last tile's values, shifted to a byte, must fit one 64-bit word.
+    if (cells * static_cast<uint32_t>(Bits) > 56) std::abort();
     // The placements in the order of their rank: each tile's cell rising among the cells the
     // tiles before it leave free. The spread places then rise too, so both are run through in
     // order.
     uint64_t rank = 0;
     const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
                            uint64_t weight) -> void {
+      if (tile + 1 < k) {
+        for (uint32_t c = 0; c < cells; ++c) {
+          if (!(occupied & (1u << c)))
+            self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
+        }
+        return;
+      }
+      // The last tile's cells (most of the work) are gathered in one word, written at once.
+      uint64_t word = 0;
       for (uint32_t c = 0; c < cells; ++c) {
         if (occupied & (1u << c)) continue;
-        if (tile + 1 < k) {
-          self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
-          continue;
-        }
-        // The last tile's cells, in a loop of their own (most of the work is here).
-        const uint32_t value =
+        const uint64_t value =
             Table[rank / perByte] >> (rank % perByte * static_cast<uint64_t>(Bits)) &
             ((1u << Bits) - 1);
-        const uint64_t spot = at + c;
-        Spread[spot / perByte] |=
-            static_cast<uint8_t>(value << (spot % perByte * static_cast<uint64_t>(Bits)));
+        word |= value << (c * static_cast<uint32_t>(Bits));
         ++rank;
       }
+      const uint64_t bit = at * static_cast<uint64_t>(Bits);
+      for (uint64_t b = bit / 8, v = word << bit % 8; v; ++b, v >>= 8)
+        Spread[b] |= static_cast<uint8_t>(v);
     };
     place(place, 0, 0, 0, entries / cells);
   }
@@ -372,14 +379,18 @@ struct TPatternDb {
         const auto look = [&](int d, int cell) {
           const int i = tileAt[cell];
           const uint32_t target = row + static_cast<uint32_t>(rankChange(d, i, cell, tileAt));
-          if (std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) &
-              uint64_t{1} << (target % 64))
-            return;
-          __builtin_prefetch(&state[target], 1);
+          // Without a branch, which the processor could not foresee: a full target is written
+          // but not counted, and the row's own word is fetched instead of its word.
+          const bool isFull =
+              std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) >>
+                  (target % 64) &
+              1;
+          __builtin_prefetch(&state[isFull ? row : target], 1);
           m.Targets[count] = target;
           m.Moved[count] = static_cast<int8_t>(i);
           m.From[count] = static_cast<int8_t>(cell);
-          m.Into[count++] = static_cast<int8_t>(cell + kOffset[d]);
+          m.Into[count] = static_cast<int8_t>(cell + kOffset[d]);
+          count += !isFull;
         };
         // The tiles that move into the region, by direction.
         const TMask movers[4] = {
