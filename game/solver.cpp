@@ -279,10 +279,29 @@ struct TPatternDb {
         values[r / perByte] &= keep;
       }
     };
+    // The moves by direction: a tile at `cell` goes to cell + kOffset[d].
+    constexpr int kOffset[4] = {1, -1, n, -n};
     int distance[K][C];
     for (int i = 0; i < K; ++i) {
       for (int c = 0; c < C; ++c) {
         distance[i][c] = HomeDistance(n, Tiles[i], c);
+      }
+    }
+    // The directions in which a move takes tile i at cell c nearer its home: bit d of
+    // nearDirs[i][c]; on boards of up to 16 cells also as bit 16 d + c of nearMoves[i][c], as
+    // the moves are found.
+    uint8_t nearDirs[K][C] = {};
+    uint64_t nearMoves[K][C] = {};
+    for (int i = 0; i < K; ++i) {
+      for (int c = 0; c < C; ++c) {
+        for (int d = 0; d < 4; ++d) {
+          const int into = c + kOffset[d];
+          if (into < 0 || into >= C || (d < 2 && into / n != c / n) ||
+              distance[i][into] > distance[i][c])
+            continue;
+          nearDirs[i][c] = static_cast<uint8_t>(nearDirs[i][c] | 1u << d);
+          if (C <= 16) nearMoves[i][c] |= uint64_t{1} << (16 * d + c);
+        }
       }
     }
     // One bit for each row whose free cells have all been reached: small enough to stay in the
@@ -313,10 +332,9 @@ struct TPatternDb {
       weight[i] = w;
       w *= C - i;
     }
-    // The moves by direction: a tile at `cell` goes to cell + kOffset[d]. Sideways only a
-    // tile's own digit changes, by one. Up or down, its digit also counts the tiles before it
-    // on the cells passed over, and each tile after it there has its digit changed by one.
-    constexpr int kOffset[4] = {1, -1, n, -n};
+    // How a move changes the rank. Sideways only a tile's own digit changes, by one. Up or down,
+    // its digit also counts the tiles before it on the cells passed over, and each tile after it
+    // there has its digit changed by one.
     const auto rankChange = [&weight](int d, int i, int cell, const int8_t* tileAt) {
       if (d < 2) return d == 0 ? weight[i] : -weight[i];
       const int low = d == 2 ? cell : cell - n;
@@ -336,9 +354,12 @@ struct TPatternDb {
       TMask Open;
       int Away;
       int Count;
-      uint32_t Targets[4 * K];
-      int8_t Moved[4 * K], From[4 * K], Into[4 * K];
+      // Each move in one word: the target row, then the cell of the tile, the direction it
+      // moves in and the tile.
+      uint32_t Moves[4 * K];
     };
+    constexpr int kRowBits = std::bit_width(rows - 1), kCellBits = std::bit_width(C - 1u);
+    static_assert(kRowBits + kCellBits + 2 + std::bit_width(K - 1u) <= 32);
     // Rows are taken in two steps, the second kAhead rows behind the first: the first finds
     // the moves and fetches their targets, which come from all over the table, so that they
     // have arrived by the time the second looks at them.
@@ -365,6 +386,12 @@ struct TPatternDb {
           away += distance[i][pos[i]];
         }
         const uint32_t row = RankOf<K>(pos, C);
+        // A move keeps a row's excess (its layer less its tiles' distances from home) when its
+        // tile goes away from home and raises it by two when it comes nearer, so the excess
+        // never falls along a path. A row within two of the largest value's therefore skips the
+        // moves nearer home: what they lead to can only have the largest value, which every row
+        // has until reached.
+        const bool capped = depth - away + 2 >= 2 * static_cast<int>(largest);
         m.Entry = entry;
         m.Open = static_cast<TMask>(all & ~occupied);
         m.Away = away;
@@ -386,10 +413,8 @@ struct TPatternDb {
                   (target % 64) &
               1;
           __builtin_prefetch(&state[isFull ? row : target], 1);
-          m.Targets[count] = target;
-          m.Moved[count] = static_cast<int8_t>(i);
-          m.From[count] = static_cast<int8_t>(cell);
-          m.Into[count] = static_cast<int8_t>(cell + kOffset[d]);
+          m.Moves[count] = target | static_cast<uint32_t>(cell | (d | i << 2) << kCellBits)
+                                        << kRowBits;
           count += !isFull;
         };
         // The tiles that move into the region, by direction.
@@ -403,6 +428,9 @@ struct TPatternDb {
           // All in one word, so that one loop (and one branch at its end) takes them all.
           uint64_t all4 = 0;
           for (int d = 0; d < 4; ++d) all4 |= static_cast<uint64_t>(movers[d]) << (16 * d);
+          uint64_t near = 0;
+          for (int i = 0; i < K; ++i) near |= nearMoves[i][pos[i]];
+          all4 &= capped ? ~near : ~uint64_t{0};
           for (; all4; all4 &= all4 - 1) {
             const int bit = std::countr_zero(all4);
             look(bit >> 4, bit & 15);
@@ -410,7 +438,8 @@ struct TPatternDb {
         } else {
           for (int d = 0; d < 4; ++d) {
             for (TMask left = movers[d]; left; left &= static_cast<TMask>(left - 1)) {
-              look(d, std::countr_zero(left));
+              const int cell = std::countr_zero(left);
+              if (!capped || !(nearDirs[tileAt[cell]][cell] >> d & 1)) look(d, cell);
             }
           }
         }
@@ -420,29 +449,29 @@ struct TPatternDb {
       // The second step: the regions the moves reach.
       const auto take = [&](const TMoves& m) {
         for (int j = 0; j < m.Count; ++j) {
-          const uint32_t target = m.Targets[j];
-          const TMask fromBit = static_cast<TMask>(1u << m.From[j]);
+          const uint32_t move = m.Moves[j];
+          const uint32_t target = move & ((1u << kRowBits) - 1);
+          const int from = static_cast<int>(move >> kRowBits & ((1u << kCellBits) - 1));
+          const int d = static_cast<int>(move >> (kRowBits + kCellBits) & 3);
+          const int into = from + kOffset[d];
+          const TMask fromBit = static_cast<TMask>(1u << from);
           std::atomic_ref<TState> known(state[target]);
           if (known.load(std::memory_order_relaxed) & fromBit) continue;
-          const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << m.Into[j]));
-          const TMask cells = regionOf(m.From[j], targetOpen);
+          const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << into));
+          const TMask cells = regionOf(from, targetOpen);
           const TState before =
               OrInto(state[target], cells | static_cast<TState>(cells) << S, shared);
           if (before & fromBit) continue;
           const TMask had = static_cast<TMask>(before & kHave);
           if ((had | cells) == targetOpen)
             OrInto(full[target / 64], uint64_t{1} << (target % 64), shared);
-          const int i = m.Moved[j];
+          const int i = static_cast<int>(move >> (kRowBits + kCellBits + 2));
           // The first region of a row to be reached gives its value; only one update sees none.
-          if (had == 0) {
-            setValue(target, depth + 1 - m.Away + distance[i][m.From[j]] - distance[i][m.Into[j]],
-                     shared);
-          }
+          if (had == 0)
+            setValue(target, depth + 1 - m.Away + distance[i][from] - distance[i][into], shared);
           // The first new region of a row in the next layer lists it there.
-          if ((before >> S) == 0) {
-            out.push_back(m.Entry ^ static_cast<TEntry>(m.From[j] ^ m.Into[j])
-                                        << (B * (K - 1 - i)));
-          }
+          if ((before >> S) == 0)
+            out.push_back(m.Entry ^ static_cast<TEntry>(from ^ into) << (B * (K - 1 - i)));
         }
       };
       for (size_t at = begin; at < end + kAhead; ++at) {
@@ -450,10 +479,10 @@ struct TPatternDb {
           const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
           if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
           if (stop.load(std::memory_order_relaxed)) return;
-          // Over all layers, about four rows are listed for every three of the table.
+          // Over all layers, about five rows are listed for every four of the table.
           if (reports)
             ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
-                                                       3 * progressSpan * total / 4 / rows,
+                                                       4 * progressSpan * total / 5 / rows,
                                                        progressSpan - 1)));
         }
         if (at >= begin + kAhead) take(ring[(at - kAhead) % kAhead]);
