@@ -378,12 +378,15 @@ struct TPatternDb {
         int8_t pos[K];
         uint32_t occupied = 0;
         int away = 0;
+        uint64_t near = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < K; ++i) {
-          pos[i] = static_cast<int8_t>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
-          occupied |= 1u << pos[i];
-          tileAt[pos[i]] = static_cast<int8_t>(i);
-          away += distance[i][pos[i]];
+          const int at = static_cast<int>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
+          pos[i] = static_cast<int8_t>(at);
+          occupied |= 1u << at;
+          tileAt[at] = static_cast<int8_t>(i);
+          away += distance[i][at];
+          if constexpr (4 * C <= 64) near |= nearMoves[i][at];
         }
         const uint32_t row = RankOf<K>(pos, C);
         // A move keeps a row's excess (its layer less its tiles' distances from home) when its
@@ -428,8 +431,6 @@ struct TPatternDb {
           // All in one word, so that one loop (and one branch at its end) takes them all.
           uint64_t all4 = 0;
           for (int d = 0; d < 4; ++d) all4 |= static_cast<uint64_t>(movers[d]) << (16 * d);
-          uint64_t near = 0;
-          for (int i = 0; i < K; ++i) near |= nearMoves[i][pos[i]];
           all4 &= capped ? ~near : ~uint64_t{0};
           for (; all4; all4 &= all4 - 1) {
             const int bit = std::countr_zero(all4);
@@ -443,6 +444,7 @@ struct TPatternDb {
             }
           }
         }
+#pragma GCC unroll 8
         for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
         m.Count = count;
       };
