@@ -381,12 +381,12 @@ struct TPatternDb {
         uint64_t near = 0;
 #pragma GCC unroll 8
         for (int i = 0; i < K; ++i) {
-          const int at = static_cast<int>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
-          pos[i] = static_cast<int8_t>(at);
-          occupied |= 1u << at;
-          tileAt[at] = static_cast<int8_t>(i);
-          away += distance[i][at];
-          if constexpr (4 * C <= 64) near |= nearMoves[i][at];
+          const int cell = static_cast<int>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
+          pos[i] = static_cast<int8_t>(cell);
+          occupied |= 1u << cell;
+          tileAt[cell] = static_cast<int8_t>(i);
+          away += distance[i][cell];
+          if constexpr (4 * C <= 64) near |= nearMoves[i][cell];
         }
         const uint32_t row = RankOf<K>(pos, C);
         // A move keeps a row's excess (its layer less its tiles' distances from home) when its
