@@ -3,9 +3,9 @@
 #include "app/info_status_line.h"
 #include "app/menus.h"
 #include "app/title_menu_bar.h"
+#include "core/state_file.h"
 #include "dialogs/best_times_dialog.h"
 #include "game/commands.h"
-#include "game/state_file.h"
 #include "ui/desktop.h"
 
 TPuzzleApp::TPuzzleApp() {

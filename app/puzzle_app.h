@@ -3,8 +3,8 @@
 // two help commands and the best times.
 #pragma once
 
+#include "core/scores.h"
 #include "game/game_window.h"
-#include "game/scores.h"
 #include "ui/program.h"
 
 class TPuzzleApp : public TApplication {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/scores.h"
-#include "game/state_file.h"
+#include "core/scores.h"
+#include "core/state_file.h"
 
 int RunScoresCommand(std::FILE* out, std::FILE* err) {
   std::string dir = StateDir(TXdgKind::Data);

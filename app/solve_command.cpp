@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/solver.h"
-#include "game/state_file.h"
+#include "core/state_file.h"
+#include "solver/solver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bench/headless_bench.h"
+#include "headless_bench.h"
 
 #include <chrono>
 #include <cstdint>

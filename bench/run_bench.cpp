@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/headless_bench.h"
-#include "bench/pty_session.h"
+#include "headless_bench.h"
+#include "pty_session.h"
 #include "support/screen_model.h"
 
 namespace {

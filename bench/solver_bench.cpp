@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "game/solver.h"
 #include "pty_session.h"
+#include "solver/solver.h"
 #include "support/boards.h"
 
 namespace {

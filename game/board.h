@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 #include "ui/button.h"
 #include "ui/framed_text.h"
 #include "ui/group.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/scores.h"
+#include "core/state_file.h"
 #include "dialogs/best_times_dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/settings_dialog.h"
 #include "game/commands.h"
-#include "game/scores.h"
-#include "game/state_file.h"
 #include "ui/program.h"
 #include "ui/system.h"
 #include "ui/text.h"

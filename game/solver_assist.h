@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/solver.h"
+#include "solver/solver.h"
 
 class TGameWindow;
 class TTile;

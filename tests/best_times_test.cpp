@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "core/scores.h"
 #include "dialogs/best_times_dialog.h"
 #include "game/commands.h"
-#include "game/scores.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,7 @@
-// The folders are layers: ui <- dialogs <- game <- app. A file may include its own layer and
-// the layers below it, never one above, so that each library links only what it may know.
+// The folders are layers: ui <- dialogs <- game <- app, and core <- solver <- game, where core
+// and solver know no view. A file may include its own layer and the layers below it, never one
+// above or beside it, so that each library links only what it may know. The build enforces the
+// same rule through per-library include roots; this test states it where a reader looks.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +19,11 @@ namespace fs = std::filesystem;
 // What each layer may include besides itself.
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"ui", {}},
+    {"core", {}},
+    {"solver", {"core"}},
     {"dialogs", {"ui"}},
-    {"game", {"ui", "dialogs"}},
-    {"app", {"ui", "dialogs", "game"}},
+    {"game", {"ui", "dialogs", "core", "solver"}},
+    {"app", {"ui", "dialogs", "core", "solver", "game"}},
 };
 
 // The folder of a line `#include "folder/file"`, or empty for any other line.

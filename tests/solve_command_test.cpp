@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/solver.h"
+#include "solver/solver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 // A random permutation of an n x n board, drawn again until it can be solved.
 inline TPuzzle RandomSolvable(int16_t n, std::mt19937& rng) {

@@ -1,14 +1,14 @@
 // The path shortener: shortened ways join the same two boards with legal moves, are never
 // longer, lose known detours, are shortest on 3x3 when one stretch covers them, and stop on
 // cancel still whole.
-#include "game/path_shortener.h"
+#include "solver/path_shortener.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
 
-#include "game/solver.h"
+#include "solver/solver.h"
 #include "support/boards.h"
 
 namespace {

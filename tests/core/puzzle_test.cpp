@@ -1,6 +1,6 @@
 // The puzzle's rules without views: moves, clicks, the solved and solvable tests, filling a
 // board from values, and the two ways of making a new board with scripted draws.
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 #include <gtest/gtest.h>
 

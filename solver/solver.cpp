@@ -1,4 +1,4 @@
-#include "game/solver.h"
+#include "solver/solver.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <type_traits>
 
-#include "game/beam_search.h"
-#include "game/path_shortener.h"
-#include "game/state_file.h"
+#include "core/state_file.h"
+#include "solver/beam_search.h"
+#include "solver/path_shortener.h"
 
 namespace {
 

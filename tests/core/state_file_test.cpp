@@ -1,6 +1,6 @@
 // The kept files: where they live, bounded reads, writes that leave the old file or the new
 // one whatever happens, and moving an unreadable file aside.
-#include "game/state_file.h"
+#include "core/state_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "game/state_file.h"
+#include "core/state_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 struct TBeamOptions {
   size_t Width = 5000;

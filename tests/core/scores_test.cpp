@@ -1,6 +1,6 @@
 // The best times: the table's order and limit, the strict reader of the scores file, and the
 // score book that keeps the file safe from damage, from failures and from a second game.
-#include "game/scores.h"
+#include "core/scores.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include <random>
 
-#include "game/state_file.h"
+#include "core/state_file.h"
 #include "support/temp_dir.h"
 
 namespace {

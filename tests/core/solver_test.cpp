@@ -1,6 +1,6 @@
 // The solver: shortest solutions against breadth-first distances, moves that really solve,
 // boards that cannot be solved, admissible bounds, cancelling, and the table cache.
-#include "game/solver.h"
+#include "solver/solver.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "game/state_file.h"
+#include "core/state_file.h"
 #include "support/boards.h"
 
 namespace {

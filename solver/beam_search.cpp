@@ -1,4 +1,4 @@
-#include "game/beam_search.h"
+#include "solver/beam_search.h"
 
 #include <algorithm>
 #include <array>

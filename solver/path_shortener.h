@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 struct TShortenOptions {
   // The longest stretch searched for a shorter way between its ends.

@@ -1,4 +1,4 @@
-#include "game/scores.h"
+#include "core/scores.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "game/state_file.h"
+#include "core/state_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 struct TSolveResult {
   // False for a board that cannot be ordered by moves; then there are no moves.

@@ -1,7 +1,7 @@
 // The beam search, with the tiles' distances from home as its estimate: ways that order the
 // board, shortest ones on 3x3 when the beam holds every board, no way within too few moves,
 // and cancel.
-#include "game/beam_search.h"
+#include "solver/beam_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "game/solver.h"
+#include "solver/solver.h"
 #include "support/boards.h"
 
 namespace {

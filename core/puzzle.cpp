@@ -1,4 +1,4 @@
-#include "game/puzzle.h"
+#include "core/puzzle.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/path_shortener.h"
+#include "solver/path_shortener.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,28 @@
+# Builds each layer probe (target:header:allowed, comma-separated in PROBES) in BUILD_DIR.
+# An allowed include must compile; a forbidden one must fail, and fail because the header is
+# not found, not for some other reason.
+string(REPLACE "," ";" probes "${PROBES}")
+set(failures 0)
+foreach(probe ${probes})
+  string(REPLACE ":" ";" fields "${probe}")
+  list(GET fields 0 target)
+  list(GET fields 1 header)
+  list(GET fields 2 allowed)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(allowed STREQUAL "yes" AND NOT result EQUAL 0)
+    message(SEND_ERROR "${target}: the allowed include of ${header} does not compile:\n${output}")
+    math(EXPR failures "${failures} + 1")
+  elseif(allowed STREQUAL "no")
+    string(FIND "${output}" "${header}: No such file or directory" missing)
+    if(result EQUAL 0 OR missing EQUAL -1)
+      message(SEND_ERROR "${target}: the forbidden include of ${header} was not refused for want of the header:\n${output}")
+      math(EXPR failures "${failures} + 1")
+    else()
+      message(STATUS "${target}: ${header} refused")
+    endif()
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layer probe(s) wrong")
+endif()
