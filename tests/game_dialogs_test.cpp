@@ -2,6 +2,8 @@
 // and the help dialogs, all through the whole application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <queue>
