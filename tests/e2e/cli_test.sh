@@ -25,7 +25,8 @@ cp "$out" "$E2E_DIR/help.txt"
 
 "$bin" --version >"$out" 2>"$err"
 e2e_expect_eq "--version: exit status" "$?" 0
-e2e_expect_eq "--version: the version on stdout" "$(cat "$out")" "GETORDE v$GETORDE_VERSION"
+e2e_expect_eq "--version: the name and version first" "$(head -n 1 "$out")" "getorde $GETORDE_VERSION"
+e2e_check "--version: the licence" grep -q "^Licentie MIT" "$out"
 e2e_check "--version: stderr empty" test ! -s "$err"
 
 # A text that cannot be written is a failure: status 1 and the reason on stderr.
@@ -75,7 +76,7 @@ e2e_expect_eq "--help in a pane: the text alone" "$(printed)" \
   "$(sed 's/[[:space:]]*$//' "$E2E_DIR/help.txt")"
 e2e_check "--help in a pane: stderr empty" test ! -s "$err"
 pane_case "--version in a pane" 0 'exec "$0" --version 2>"$1/err"'
-e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "GETORDE v$GETORDE_VERSION"
+e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "$("$bin" --version)"
 
 # Refusals: a message on stderr that says why, nothing at all on the terminal.
 # Each case: name | exit status | what the message names | the script.
