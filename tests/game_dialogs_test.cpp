@@ -412,6 +412,8 @@ TEST_F(GameDialogs, AboutDialog) {
   // The version, the address and the web site as the build was configured, centred.
   const std::string version = "GETORDE v" GETORDE_VERSION, contact = GETORDE_CONTACT,
                     site = GETORDE_HOMEPAGE;
+  EXPECT_NE(contact.find('@'), std::string::npos) << contact;
+  EXPECT_EQ(site.rfind("https://", 0), 0u) << site;
   const auto centred = [](const std::string& text) {
     size_t left = (36 - text.size()) / 2;
     return std::string(left, ' ') + text + std::string(36 - left - text.size(), ' ');
