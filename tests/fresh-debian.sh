@@ -237,7 +237,7 @@ for release in "${releases[@]}"; do
       fail "getorde --version gave '$version'"
     fi
     # As a user would: the solver's tables go to that user's cache, not the package's folders.
-    answer="$(in_root "echo 1 2 3 4 5 6 0 7 8 | HOME=/tmp/user getorde --solve")" || true
+    answer="$(in_root "echo 1 2 3 4 5 6 0 7 8 | HOME=/tmp/user /usr/games/getorde --solve")" || true
     if [ "$answer" = "2 LL" ]; then echo "ok: getorde --solve: $answer"; else fail "--solve gave '$answer'"; fi
     if in_root "man -w getorde" | grep -q "/usr/share/man/man6/getorde.6"; then
       echo "ok: man -w getorde"
