@@ -2,7 +2,10 @@
 // failed write or read.
 #include "app/command_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +51,37 @@ TEST(CommandIo, WriteAndReadFailuresSayWhyButAClosedPipeIsQuiet) {
   EXPECT_EQ(WriteFailedMessage(EPIPE), "");
   EXPECT_EQ(ReadFailedMessage(EBADF),
             std::string("getorde: lezen mislukt: ") + std::strerror(EBADF) + "\n");
+}
+
+// In a child: closes standard input, calls ReopenClosedStreams twice with errno already EBADF,
+// and reports by its exit status what it found: 0 when all was as it should be.
+int ClosedStandardInputIsReopened() {
+  close(0);
+  errno = EBADF;
+  TClosedStreams first = ReopenClosedStreams();
+  if (!first.In || first.Out || first.Err) return 1;
+  // Descriptor 0 is taken now (by /dev/null, read-only), so a new file gets another number.
+  if (fcntl(0, F_GETFD) == -1) return 2;
+  if ((fcntl(0, F_GETFL) & O_ACCMODE) != O_RDONLY) return 3;
+  int file = open("/dev/null", O_RDONLY);
+  if (file <= 2) return 4;
+  close(file);
+  errno = EBADF;
+  TClosedStreams second = ReopenClosedStreams();
+  if (second.In || second.Out || second.Err) return 5;
+  // What the first call found is kept.
+  if (!ClosedAtStart().In || ClosedAtStart().Out) return 6;
+  return 0;
+}
+
+TEST(CommandIo, AClosedStandardDescriptorIsOpenedOnDevNullAndRemembered) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(ClosedStandardInputIsReopened());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
