@@ -5,7 +5,8 @@
 #   1. the README's first command as it stands (set up, build, start the game), on a terminal
 #      (a tmux pane of this machine's): it passes when the game's screen shows, and Alt+X then
 #      ends it with status 0;
-#   2. the README's second command (set up, build, run every test), with no terminal;
+#   2. the README's second command (set up, build, run every test), with no terminal, and
+#      each file compiled on its own with that release's g++ (scripts/check-includes);
 #   3. the Debian package built the Debian way in a fresh clone, by the README's command for it
 #      (apt-get build-dep ./, then dpkg-buildpackage -us -uc -b);
 #   4. that release's lintian on it (--fail-on error,warning), appstreamcli validate and
@@ -192,6 +193,10 @@ for release in "${releases[@]}"; do
   status=0
   in_root "cd /root/getorde && $test_command" || status=$?
   ((status == 0)) || fail "the README's second command: status $status"
+
+  step "every file compiled on its own with this release's g++ (scripts/check-includes)"
+  in_root "cd /root/getorde && CHECK_CXX=g++ scripts/check-includes build" ||
+    fail "scripts/check-includes with g++"
 
   step "the README's package command: $package_command"
   if ! in_root "cd /root/package/getorde && $package_command" >"$work/$release-package.log" 2>&1; then
