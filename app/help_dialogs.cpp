@@ -31,9 +31,8 @@ const std::string_view AboutText =
     "C++20, g++ en CMake\r"
     "\r"
     "\x03(c) 2026 de makers van getorde\r"
-    "\x03getorde@localhost\r"
-    "\x03"
-    "file://" GETORDE_DOCDIR ""sv;
+    "\x03" GETORDE_CONTACT "\r"
+    "\x03" GETORDE_HOMEPAGE ""sv;
 // clang-format on
 
 namespace {

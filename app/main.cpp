@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/build_config.h"
+#include "app/command_io.h"
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
 #include "app/solve_command.h"
@@ -32,21 +33,32 @@ constexpr char kUsage[] =
     "             zetten en de zetten als L R U D (de pijltoets), of 'unsolvable'\n"
     "  --stats    bij --solve: ook of het optimaal is, de knopen en de milliseconden\n";
 
-constexpr char kVersion[] = "GETORDE v" GETORDE_VERSION "\n";
+constexpr char kVersion[] =
+    "getorde " GETORDE_VERSION
+    "\n"
+    "Copyright (C) 2026 de makers van getorde\n"
+    "Licentie MIT: <https://opensource.org/license/mit>.\n"
+    "Dit is vrije software: u mag het vrijelijk wijzigen en verder verspreiden.\n"
+    "Er is GEEN GARANTIE, voor zover de wet dit toestaat.\n";
 
 // Prints a text on standard output; 0 when all of it was written, else 1 with the reason on
-// standard error (a full disk is no success).
+// standard error (a full disk or a closed standard output is no success).
 int PrintText(const char* text) {
-  // A failed fputs sets the error flag too.
-  std::fputs(text, stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "getorde: schrijven mislukt: %s\n", std::strerror(errno));
+  int error = EBADF;
+  if (!ClosedAtStart().Out) {
+    // A failed fputs sets the error flag too.
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    error = errno;
+  }
+  std::fputs(WriteFailedMessage(error).c_str(), stderr);
   return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReopenClosedStreams();
   if (int status = 0; RunSolveCommandLine(argc, argv, &status)) return status;
   if (argc > 1) {
     // One option at most; anything else is named in the error.
@@ -57,11 +69,15 @@ int main(int argc, char** argv) {
     if (!bad && std::strcmp(argv[1], "--version") == 0) {
       return PrintText(kVersion);
     }
-    if (!bad && std::strcmp(argv[1], "--scores") == 0) return RunScoresCommand(stdout, stderr);
+    if (!bad && std::strcmp(argv[1], "--scores") == 0) {
+      if (!ClosedAtStart().Out) return RunScoresCommand(stdout, stderr);
+      std::fputs(WriteFailedMessage(EBADF).c_str(), stderr);
+      return 1;
+    }
     if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0 &&
                  std::strcmp(argv[1], "--scores") != 0))
       bad = argv[1];
-    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", bad);
+    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", EscapeControls(bad).c_str());
     std::fputs("Probeer 'getorde --help'.\n", stderr);
     return 2;
   }

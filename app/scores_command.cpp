@@ -1,7 +1,9 @@
 #include "app/scores_command.h"
 
+#include <cerrno>
 #include <string>
 
+#include "app/command_io.h"
 #include "core/scores.h"
 #include "core/state_file.h"
 
@@ -15,7 +17,7 @@ int RunScoresCommand(std::FILE* out, std::FILE* err) {
   std::optional<TScoreTable> table = ReadScoreFile(path, &error);
   if (!table) {
     std::fprintf(err, "getorde: %s is onleesbaar (%s); het spel zet het opzij bij de start\n",
-                 path.c_str(), error.c_str());
+                 EscapeControls(path).c_str(), EscapeControls(error).c_str());
     return 1;
   }
   for (int16_t size = 3; size <= 5; ++size) {
@@ -24,5 +26,8 @@ int RunScoresCommand(std::FILE* out, std::FILE* err) {
       std::fprintf(out, "%dx%d %2d  %8s %5d stappen  %s\n", size, size, ++place,
                    FormatScoreTime(s.Seconds).c_str(), s.Moves, s.Date.c_str());
   }
-  return std::fflush(out) == 0 ? 0 : 1;
+  // A table that could not be written all is no success (a full disk, say).
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  std::fputs(WriteFailedMessage(errno).c_str(), err);
+  return 1;
 }

@@ -1,5 +1,6 @@
 #include "app/solve_command.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_io.h"
 #include "core/state_file.h"
 #include "solver/solver.h"
 
@@ -87,13 +89,23 @@ int SolveBoards(std::istream& in, std::ostream& out, std::ostream& err, bool sta
   int status = 0;
   std::string line;
   bool tooLong = false;
+  // Each answer is written and flushed at once; once one cannot be, the run ends: the answers
+  // would be lost.
+  auto written = [&] {
+    out.flush();
+    if (out) return true;
+    err << WriteFailedMessage(errno) << std::flush;
+    return false;
+  };
   for (long number = 1; ReadLine(in, line, tooLong); ++number) {
     if (!tooLong && line.find_first_not_of(" \t\r") == std::string::npos) continue;
     TPuzzle puzzle;
     std::string why = "langer dan " + std::to_string(kMaxLine) + " tekens";
     if (tooLong || !ParseBoard(line, puzzle, why)) {
-      err << "getorde: regel " << number << ": " << why << "\n";
+      // The line is the user's: its bytes are shown, but none of them acts on the terminal.
+      err << "getorde: regel " << number << ": " << EscapeControls(why) << "\n";
       out << "error\n";
+      if (!written()) return 1;
       status = 1;
       continue;
     }
@@ -105,6 +117,7 @@ int SolveBoards(std::istream& in, std::ostream& out, std::ostream& err, bool sta
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!result.Solvable) {
       out << "unsolvable\n";
+      if (!written()) return 1;
       continue;
     }
     out << result.Moves.size() << ' ' << MovesText(result.Moves);
@@ -114,7 +127,14 @@ int SolveBoards(std::istream& in, std::ostream& out, std::ostream& err, bool sta
       out << ' ' << (result.Optimal ? "optimal" : "suboptimal") << ' ' << result.Nodes << ' '
           << time;
     }
-    out << '\n' << std::flush;
+    out << '\n';
+    if (!written()) return 1;
+  }
+  // The input ended with an error rather than at its end: the boards after it are lost.
+  if (in.bad()) {
+    auto* reader = dynamic_cast<TDescriptorReadBuf*>(in.rdbuf());
+    err << ReadFailedMessage(reader && reader->Error() ? reader->Error() : EIO) << std::flush;
+    return 1;
   }
   return status;
 }
@@ -128,7 +148,8 @@ bool RunSolveCommandLine(int argc, char** argv, int* status) {
   if (!solve && !stats) return false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--solve") != 0 && std::strcmp(argv[i], "--stats") != 0) {
-      std::fprintf(stderr, "getorde: onbekend argument '%s' bij --solve\n", argv[i]);
+      std::fprintf(stderr, "getorde: onbekend argument '%s' bij --solve\n",
+                   EscapeControls(argv[i]).c_str());
       *status = 2;
       return true;
     }
@@ -138,7 +159,18 @@ bool RunSolveCommandLine(int argc, char** argv, int* status) {
     *status = 2;
     return true;
   }
+  // A closed standard input or output is no empty one: nothing could be read or written.
+  if (ClosedAtStart().In || ClosedAtStart().Out) {
+    std::fputs((ClosedAtStart().In ? ReadFailedMessage(EBADF) : WriteFailedMessage(EBADF)).c_str(),
+               stderr);
+    *status = 1;
+    return true;
+  }
+  // Standard input read with read(2), so that a read error (a directory, say) is told from the
+  // end of the input.
+  TDescriptorReadBuf input(0);
+  std::istream in(&input);
   TSolver solver(StateDir(TXdgKind::Cache));
-  *status = SolveBoards(std::cin, std::cout, std::cerr, stats, solver);
+  *status = SolveBoards(in, std::cout, std::cerr, stats, solver);
   return true;
 }

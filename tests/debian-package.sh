@@ -18,6 +18,13 @@ mkdir "$work/getorde"
   tar --null -T - -cf -) | tar -xf - -C "$work/getorde"
 
 version="$(sed -n 's/^project(getorde VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")"
+setting() { sed -n "s/^set($1 \"\\(.*\\)\")$/\\1/p" "$src/CMakeLists.txt"; }
+contact="$(setting GETORDE_CONTACT)"
+app_id="$(setting GETORDE_APP_ID)"
+desktop="/usr/share/applications/$app_id.desktop" metainfo="/usr/share/metainfo/$app_id.metainfo.xml"
+for f in debian/control debian/copyright; do
+  if grep -qF "<$contact>" "$src/$f"; then ok "$f names $contact"; else bad "$f does not name $contact"; fi
+done
 changelog="$(cd "$work/getorde" && dpkg-parsechangelog -S Version)"
 if [ "$changelog" = "$version" ]; then
   ok "debian/changelog is at the project's version $version"
@@ -51,15 +58,21 @@ else
 fi
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q)
 
+# The metadata as the package holds it, checked by this release's validators.
+mkdir "$work/contents"
+dpkg-deb -x "$deb" "$work/contents"
+if appstreamcli validate --no-net "$work/contents$metainfo"; then ok "appstreamcli validate"; else bad "appstreamcli validate"; fi
+if desktop-file-validate "$work/contents$desktop"; then ok "desktop-file-validate"; else bad "desktop-file-validate"; fi
+
 echo "== apt-get install $(basename "$deb")"
 "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 files="$(dpkg -L getorde)"
 
 game=/usr/games/getorde
-if [ "$("$game" --version)" = "GETORDE v$version" ]; then
+if [ "$("$game" --version | head -n 1)" = "getorde $version" ]; then
   ok "$game --version"
 else
-  bad "$game --version gave '$("$game" --version)'"
+  bad "$game --version gave '$("$game" --version | head -n 1)'"
 fi
 if "$game" --help | grep -q -- "--solve"; then
   if solution="$(echo "1 2 3 4 5 6 7 0 8" | "$game" --solve)" && [ -n "$solution" ]; then
@@ -81,15 +94,19 @@ for named in "$game" "$docs/README.md"; do
     bad "the manual page does not name $named, or it is not installed"
   fi
 done
-if grep -aqF "file://$docs" "$game" && [ -d "$docs" ]; then
-  ok "the About box names $docs"
+for f in README.md NEWS; do
+  if [ -f "$docs/$f" ]; then ok "$docs/$f installed"; else bad "$docs/$f missing"; fi
+done
+# The About box and the metadata give the contact that debian/control names.
+if grep -aqF "$contact" "$game" && grep -qF "<update_contact>$contact<" "$metainfo"; then
+  ok "the About box and the metadata name $contact"
 else
-  bad "the About box does not name $docs"
+  bad "the About box or the metadata do not name $contact"
 fi
-for f in /usr/share/applications/getorde.desktop /usr/share/metainfo/getorde.metainfo.xml; do
+for f in "$desktop" "$metainfo"; do
   if [ -f "$f" ]; then ok "$f installed"; else bad "$f missing"; fi
 done
-grep -qx "Terminal=true" /usr/share/applications/getorde.desktop || bad "the desktop entry does not open a terminal"
+grep -qx "Terminal=true" "$desktop" || bad "the desktop entry does not open a terminal"
 
 echo "== apt-get remove --purge getorde"
 "${apt[@]}" remove --purge getorde >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; exit 1; }

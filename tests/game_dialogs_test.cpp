@@ -2,6 +2,8 @@
 // and the help dialogs, all through the whole application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <queue>
@@ -407,15 +409,19 @@ TEST_F(GameDialogs, AboutDialog) {
   s.Command(cmAbout);
   // Desktop (20, 5) to (60, 17): screen rows 6 to 17; text from column 22, row 8.
   EXPECT_EQ(s.Text(20, 6, 40), "╔═[■]═════════ Informatie ═════════════╗");
-  // The version and the documentation folder as the build was configured, centred.
-  const std::string version = "GETORDE v" GETORDE_VERSION, docs = "file://" GETORDE_DOCDIR;
+  // The version, the address and the web site as the build was configured, centred.
+  const std::string version = "GETORDE v" GETORDE_VERSION, contact = GETORDE_CONTACT,
+                    site = GETORDE_HOMEPAGE;
+  EXPECT_NE(contact.find('@'), std::string::npos) << contact;
+  EXPECT_EQ(site.rfind("https://", 0), 0u) << site;
   const auto centred = [](const std::string& text) {
     size_t left = (36 - text.size()) / 2;
     return std::string(left, ' ') + text + std::string(36 - left - text.size(), ' ');
   };
   EXPECT_EQ(s.Text(22, 8, 36), centred(version));
   EXPECT_EQ(s.Text(22, 10, 36), std::string(36, ' '));
-  EXPECT_EQ(s.Text(22, 13, 36), centred(docs));
+  EXPECT_EQ(s.Text(22, 12, 36), centred(contact));
+  EXPECT_EQ(s.Text(22, 13, 36), centred(site));
   EXPECT_EQ(s.Text(35, 15, 10), "   OK    ▄");
   s.Key(kbEnter);
   EXPECT_NE(s.Text(20, 6, 10), "╔═[■]═════");

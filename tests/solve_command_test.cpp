@@ -1,11 +1,17 @@
 // getorde --solve: one answer line for each board line, errors named by line number.
 #include "app/solve_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/command_io.h"
 #include "solver/solver.h"
 
 namespace {
@@ -64,6 +70,63 @@ TEST(SolveCommand, LinesThatAreNoBoardGetAnErrorAndTheRunGoesOn) {
   TRun r = Solve("1 2 3 4 5 6 7 0 8\n\n7\n");
   EXPECT_EQ(r.err, "getorde: regel 3: 1 getallen; een bord heeft er 9, 16 of 25\n");
   EXPECT_EQ(r.out, "1 L\nerror\n");
+}
+
+TEST(SolveCommand, ControlBytesOfABadLineAreShownEscaped) {
+  // A line that would retitle the terminal and then clear it.
+  TRun r = Solve("1 2 \x1b]0;title\x07 \x1b[2J\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "error\n");
+  EXPECT_EQ(r.err, "getorde: regel 1: '\\x1b]0;title\\x07' is geen getal\n");
+}
+
+TEST(SolveCommand, OutputThatCannotBeWrittenEndsTheRunWithTheReason) {
+  std::ifstream probe("/dev/full");
+  if (!probe) GTEST_SKIP() << "no /dev/full";
+  std::istringstream in("1 2 3 4 5 6 7 0 8\n1 2 3 4 5 6 0 7 8\nx\n");
+  std::ofstream out("/dev/full");
+  std::ostringstream err;
+  TSolver solver;
+  EXPECT_EQ(SolveBoards(in, out, err, false, solver), 1);
+  EXPECT_EQ(err.str(), std::string("getorde: schrijven mislukt: ") + std::strerror(ENOSPC) + "\n");
+  // The run stopped at the first answer that was lost: the later lines were never read.
+  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rest, "1 2 3 4 5 6 0 7 8\nx\n");
+}
+
+TEST(SolveCommand, AReadErrorIsNoEndOfInput) {
+  // A directory opens but cannot be read: read(2) fails with EISDIR.
+  int fd = open("/", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  TDescriptorReadBuf buffer(fd);
+  std::istream in(&buffer);
+  std::ostringstream out, err;
+  TSolver solver;
+  EXPECT_EQ(SolveBoards(in, out, err, false, solver), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), std::string("getorde: lezen mislukt: ") + std::strerror(EISDIR) + "\n");
+  close(fd);
+}
+
+TEST(SolveCommand, ADescriptorIsReadToItsEndAcrossBufferFills) {
+  // More than one buffer of boards through a pipe, the last line without its end.
+  std::string input;
+  for (int i = 0; i < 600; ++i) input += "1 2 3 4 5 6 7 0 8\n";
+  input += "1 2 3 4 5 6 0 7 8";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fds[1]);
+  TDescriptorReadBuf buffer(fds[0]);
+  std::istream in(&buffer);
+  std::ostringstream out, err;
+  TSolver solver;
+  EXPECT_EQ(SolveBoards(in, out, err, false, solver), 0);
+  std::string expected;
+  for (int i = 0; i < 600; ++i) expected += "1 L\n";
+  EXPECT_EQ(out.str(), expected + "2 LL\n");
+  EXPECT_EQ(err.str(), "");
+  close(fds[0]);
 }
 
 TEST(SolveCommand, FiveByFiveBoardsAreSolvedToo) {

@@ -25,7 +25,8 @@ cp "$out" "$E2E_DIR/help.txt"
 
 "$bin" --version >"$out" 2>"$err"
 e2e_expect_eq "--version: exit status" "$?" 0
-e2e_expect_eq "--version: the version on stdout" "$(cat "$out")" "GETORDE v$GETORDE_VERSION"
+e2e_expect_eq "--version: the name and version first" "$(head -n 1 "$out")" "getorde $GETORDE_VERSION"
+e2e_check "--version: the licence" grep -q "^Licentie MIT" "$out"
 e2e_check "--version: stderr empty" test ! -s "$err"
 
 # A text that cannot be written is a failure: status 1 and the reason on stderr.
@@ -34,6 +35,49 @@ for option in --help --version; do
   e2e_expect_eq "$option to a full disk: exit status" "$?" 1
   e2e_check "$option to a full disk: the reason on stderr" grep -q "^getorde: schrijven mislukt" "$err"
 done
+
+# --solve and --scores lose nothing silently: output that cannot be written, input that cannot
+# be read and a closed descriptor end with status 1 and the reason on stderr; a closed pipe
+# ends them quietly. Each case: name | the message | the script (run by bash with the program
+# as $0).
+export XDG_CACHE_HOME="$E2E_DIR/cache"
+mkdir -p "$XDG_DATA_HOME/getorde"
+printf 'getorde-scores 1\n4 83 57 2026-12-22\nend\n' >"$XDG_DATA_HOME/getorde/scores"
+board="1 2 3 4 5 6 0 7 8"
+io_cases=(
+  "--solve to a full disk|schrijven mislukt: No space left on device|echo $board | \"\$0\" --solve >/dev/full"
+  "--solve, stdout closed|schrijven mislukt: Bad file descriptor|echo $board | \"\$0\" --solve >&-"
+  "--solve from a directory|lezen mislukt: Is a directory|\"\$0\" --solve </"
+  "--solve, stdin closed|lezen mislukt: Bad file descriptor|\"\$0\" --solve <&-"
+  "--scores to a full disk|schrijven mislukt: No space left on device|\"\$0\" --scores >/dev/full"
+  "--scores, stdout closed|schrijven mislukt: Bad file descriptor|\"\$0\" --scores >&-"
+)
+for case in "${io_cases[@]}"; do
+  IFS='|' read -r name message script <<<"$case"
+  bash -c "$script" "$bin" 2>"$err"
+  e2e_expect_eq "$name: exit status" "$?" 1
+  e2e_expect_eq "$name: the reason on stderr" "$(cat "$err")" "getorde: $message"
+done
+# The same commands with a usable input and output: status 0, nothing on stderr.
+e2e_expect_eq "--solve: the answer" "$(echo "$board" | "$bin" --solve 2>"$err")" "2 LL"
+e2e_check "--solve: stderr empty" test ! -s "$err"
+e2e_expect_eq "--scores: the entry" "$("$bin" --scores 2>"$err" | tr -s ' ')" \
+  "4x4 1 01:23 57 stappen 2026-12-22"
+# A reader that leaves early (head): no message, and the answers that were read came in order.
+yes "$board" | head -n 3000 | "$bin" --solve 2>"$err" | head -n 2 >"$out"
+e2e_expect_eq "--solve into a closed pipe: what the reader got" "$(cat "$out")" "2 LL
+2 LL"
+e2e_check "--solve into a closed pipe: stderr empty" test ! -s "$err"
+# Control bytes of a bad line or argument reach stderr escaped, never raw.
+printf '1 2 \033]0;title\007 \033[2J\n' | "$bin" --solve >"$out" 2>"$err"
+e2e_expect_eq "control-byte line: exit status" "$?" 1
+e2e_expect_eq "control-byte line: the answer" "$(cat "$out")" "error"
+e2e_expect_eq "control-byte line: escaped on stderr" "$(cat "$err")" \
+  "getorde: regel 1: '\\x1b]0;title\\x07' is geen getal"
+"$bin" $'--\033[2J' >"$out" 2>"$err"
+e2e_expect_eq "control-byte argument: exit status" "$?" 2
+e2e_expect_eq "control-byte argument: escaped on stderr" "$(head -n 1 "$err")" \
+  "getorde: onbekend argument '--\\x1b[2J'"
 
 # Bad arguments: nothing on stdout; on stderr one line that names the offending argument, and
 # a hint. Each case: the arguments | the one to name.
@@ -75,7 +119,7 @@ e2e_expect_eq "--help in a pane: the text alone" "$(printed)" \
   "$(sed 's/[[:space:]]*$//' "$E2E_DIR/help.txt")"
 e2e_check "--help in a pane: stderr empty" test ! -s "$err"
 pane_case "--version in a pane" 0 'exec "$0" --version 2>"$1/err"'
-e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "GETORDE v$GETORDE_VERSION"
+e2e_expect_eq "--version in a pane: the text alone" "$(printed)" "$("$bin" --version)"
 
 # Refusals: a message on stderr that says why, nothing at all on the terminal.
 # Each case: name | exit status | what the message names | the script.

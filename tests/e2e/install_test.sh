@@ -14,13 +14,13 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 fail=0
 for f in bin/getorde share/man/man6/getorde.6 share/doc/getorde/README.md \
-  share/applications/getorde.desktop share/metainfo/getorde.metainfo.xml; do
+  share/applications/org.getorde.getorde.desktop share/metainfo/org.getorde.getorde.metainfo.xml; do
   if [ -e "$prefix/$f" ]; then echo "ok: $f installed"; else echo "FAIL: $f missing"; fail=1; fi
 done
-version="$("$prefix/bin/getorde" --version)"
-if [ "$version" = "GETORDE v$GETORDE_VERSION" ]; then echo "ok: installed binary runs"; else echo "FAIL: --version gave '$version'"; fail=1; fi
+version="$("$prefix/bin/getorde" --version | head -n 1)"
+if [ "$version" = "getorde $GETORDE_VERSION" ]; then echo "ok: installed binary runs"; else echo "FAIL: --version gave '$version'"; fail=1; fi
 page="$prefix/share/man/man6/getorde.6"
-if grep -qF "getorde $GETORDE_VERSION" "$page" && grep -qF "GETORDE v$GETORDE_VERSION" "$page"; then
+if grep -qF "getorde $GETORDE_VERSION" "$page"; then
   echo "ok: the manual page names the version"
 else
   echo "FAIL: the manual page does not name version $GETORDE_VERSION"; fail=1
