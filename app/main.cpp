@@ -1,4 +1,7 @@
 // getorde: the sliding-tile puzzle in the terminal.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
 #include "app/solve_command.h"
+#include "game/worker_thread.h"
 #include "ui/system.h"
 #include "ui/terminal_driver.h"
 
@@ -47,6 +51,9 @@ int PrintText(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that grows past the size limit fails to write (EFBIG), which every writer handles,
+  // instead of killing the program with the terminal still raw.
+  signal(SIGXFSZ, SIG_IGN);
   if (int status = 0; RunSolveCommandLine(argc, argv, &status)) return status;
   if (argc > 1) {
     // One option at most; anything else is named in the error.
@@ -81,5 +88,11 @@ int main(int argc, char** argv) {
   delete app;
   SetDriver(nullptr);
   driver.Close();
+  // A cancelled search may still be ending on its thread: the terminal is given back, so
+  // end without waiting for it (and without tearing down what it still uses).
+  if (RunningDetachedWorkers() > 0) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "game/beam_search.h"
 #include "game/path_shortener.h"
 #include "game/state_file.h"
+#include "game/worker_thread.h"
 
 namespace {
 
@@ -499,8 +500,9 @@ struct TPatternDb {
           layer.size() < 4096 ? layer.size() : (layer.size() + threads - 1) / threads;
       std::vector<std::thread> helpers;
       for (size_t t = 1; t * share < layer.size(); ++t) {
-        helpers.emplace_back(expand, t * share, std::min(layer.size(), (t + 1) * share), depth,
-                             std::ref(parts[t]), false, true);
+        helpers.push_back(StartWorkerThread(expand, t * share,
+                                            std::min(layer.size(), (t + 1) * share), depth,
+                                            std::ref(parts[t]), false, true));
       }
       expand(0, std::min(layer.size(), share), depth, parts[0], true, !helpers.empty());
       for (std::thread& helper : helpers) helper.join();
