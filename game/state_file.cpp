@@ -32,6 +32,21 @@ std::string StateDir(TXdgKind kind) {
   return std::string(home) + (kind == TXdgKind::Data ? "/.local/share/getorde" : "/.cache/getorde");
 }
 
+std::string StateDirProblem(TXdgKind kind) {
+  const char* name = kind == TXdgKind::Data ? "XDG_DATA_HOME" : "XDG_CACHE_HOME";
+  const char* xdg = std::getenv(name);
+  const char* home = std::getenv("HOME");
+  const bool noXdg = !xdg || !*xdg;
+  const bool noHome = !home || !*home;
+  if (noXdg && noHome) return std::string("HOME en ") + name + " ontbreken";
+  auto relative = [](const std::string& var, const char* value) {
+    return var + " (\"" + value + "\") is geen absoluut pad";
+  };
+  std::string why = noHome ? "HOME ontbreekt" : relative("HOME", home);
+  if (!noXdg) why += "; " + relative(name, xdg) + " en telt niet mee";
+  return why;
+}
+
 bool MakeDirs(const std::string& dir, std::string* error) {
   if (dir.empty()) {
     if (error) *error = "no folder";

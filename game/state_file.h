@@ -12,6 +12,8 @@ enum class TXdgKind { Data, Cache };
 // to ~/.local/share/getorde and ~/.cache/getorde. A relative XDG value is ignored, as the base
 // directory rules require. Empty when neither the variable nor HOME gives an absolute path.
 std::string StateDir(TXdgKind kind);
+// Why StateDir is empty, in Dutch for the user: which variable is missing or not absolute.
+std::string StateDirProblem(TXdgKind kind);
 
 // Creates `dir` and its parents (mode 0700 for the folders made); false with `error` set when
 // it cannot be made or is no folder.
