@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 
+#include "support/fsync_spy.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -122,6 +124,22 @@ TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNothingBeside) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The new file reaches the disk before it takes the old one's name, and the rename does too.
+TEST(WriteFileAtomically, FlushesTheFileBeforeTheRenameAndThenTheFolder) {
+  TempDir t;
+  const std::string dir = std::filesystem::canonical(t.Path).string();
+  std::string error;
+  fsync_spy::Start();
+  ASSERT_TRUE(WriteFileAtomically(t / "f", "new\n", &error)) << error;
+  std::vector<fsync_spy::TFlush> flushes = fsync_spy::Flushes();
+  ASSERT_EQ(flushes.size(), 2u);
+  // Flushed under its temporary name: before the rename.
+  EXPECT_EQ(flushes[0].Path.rfind(dir + "/f.tmp-", 0), 0u) << flushes[0].Path;
+  EXPECT_FALSE(flushes[0].Folder);
+  EXPECT_EQ(flushes[1].Path, dir);
+  EXPECT_TRUE(flushes[1].Folder);
 }
 
 TEST(WriteFileAtomically, ACrashBeforeTheRenameLeavesTheOldFile) {

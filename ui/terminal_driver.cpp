@@ -75,10 +75,8 @@ int64_t RawMonotonicMs() {
 constexpr int kFrameStallMs = 1000;
 constexpr int kModesMs = 1000;
 
-// Writes everything, through EINTR, partial writes and a full descriptor, which it makes
-// non-blocking meanwhile, so that a terminal that reads nothing cannot hold the program even when
-// the descriptor blocks. Gives up on errors, after `stallMs` without progress and, when
-// `totalMs` >= 0, after `totalMs` in all. True when everything was written. Async-signal-safe.
+}  // namespace
+
 bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs) {
   int flags = fcntl(fd, F_GETFL);
   bool madeNonBlocking =
@@ -110,6 +108,8 @@ bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs) 
   if (madeNonBlocking) fcntl(fd, F_SETFL, flags);
   return ok;
 }
+
+namespace {
 
 // Blocks every asynchronous signal on the calling thread while it lives, so that no handler
 // interrupts a change of the terminal's modes half-way. Async-signal-safe.
