@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ class TGame {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(Slave, 0);
       dup2(Slave, 1);
+      // What a sanitizer finds in the game goes to a file the test reads.
+      int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err >= 0) dup2(err, 2);
       close(Master);
       close(Slave);
       setenv("TERM", "xterm-256color", 1);
@@ -151,6 +155,11 @@ class TGame {
     }
     return -1;
   }
+  // What the game wrote on its standard error.
+  std::string Errors() {
+    std::ifstream f(Home / "stderr");
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
   // What is wrong with the terminal now; empty when it is as before.
   std::string Damage() {
     termios now{};
@@ -221,6 +230,30 @@ TEST(GameSignals, StopThenInterruptDuringATableBuildRestoresTheTerminal) {
   std::printf("stopped before the interrupt in %d of %d runs\n", stopped, kRuns);
 }
 
+// Resizes, stops and continues in quick succession while the tables are built, then two
+// terminating signals: nothing a sanitizer would report (the test's sanitizer builds build the
+// game with it), and the terminal restored.
+TEST(GameSignals, AStormOfSignalsDuringATableBuild) {
+  TGame game;
+  ASSERT_TRUE(game.StartOfSize(5) && game.TipBuilding());
+  for (int i = 1; i <= 200; ++i) {
+    kill(game.Pid, SIGWINCH);
+    if (i % 50 == 0) {
+      kill(game.Pid, SIGTSTP);
+      ASSERT_TRUE(WIFSTOPPED(game.Wait(WUNTRACED, 30'000))) << "stop " << i;
+      EXPECT_EQ(game.Damage(), "") << "stopped at " << i;
+      kill(game.Pid, SIGCONT);
+    }
+    game.Read(2);
+  }
+  kill(game.Pid, SIGTERM);
+  kill(game.Pid, SIGHUP);
+  int status = game.Wait(0, 30'000);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(game.Damage(), "");
+  EXPECT_EQ(game.Errors(), "");
+}
+
 // Under a file-size limit smaller than a table the table cannot be kept: the write fails, the
 // game plays on and leaves nothing behind in its cache.
 TEST(GameSignals, AFileSizeLimitCostsTheCacheNotTheGame) {
@@ -235,6 +268,7 @@ TEST(GameSignals, AFileSizeLimitCostsTheCacheNotTheGame) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << status << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
   EXPECT_EQ(game.Damage(), "");
+  EXPECT_EQ(game.Errors(), "");
   std::vector<std::string> left;
   std::error_code ignored;
   for (const auto& e : std::filesystem::directory_iterator(game.Home / "cache/getorde", ignored))
