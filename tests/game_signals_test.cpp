@@ -50,6 +50,13 @@ std::string ModesLeftOn(const std::string& out) {
   return missing.empty() ? "" : "still on:" + missing;
 }
 
+// ThreadSanitizer starts a thread of its own with the first thread the game starts, and keeps it.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
 int Threads(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -137,9 +144,11 @@ class TGame {
   // Asks for a Tip and waits until the search runs on its threads.
   bool TipBuilding() {
     size_t from = Out.size();
+    // A sanitizer may run threads of its own.
+    Idle = Threads(Pid);
     if (!Keys("\x1bt") || !ReadUntil("Denkt", from, 5000)) return false;
     for (int64_t end = NowMs() + 5000; NowMs() < end; Read(5))
-      if (Threads(Pid) > 1) return true;
+      if (Threads(Pid) > Idle) return true;
     return false;
   }
   // Reads until the game has ended or stopped; its wait status (-1 when it does neither).
@@ -175,6 +184,7 @@ class TGame {
   termios Before{};
   std::string Out;
   size_t Seen = 0;
+  int Idle = 1;  // the threads before a search
 };
 
 constexpr int kRuns = 10;
@@ -261,8 +271,9 @@ TEST(GameSignals, AFileSizeLimitCostsTheCacheNotTheGame) {
   ASSERT_TRUE(game.ReadUntil("\x1b[?2026l", 0, 5000));
   ASSERT_TRUE(game.TipBuilding());
   // The search ends (the answer is shown) while the game lives on.
-  for (int64_t end = NowMs() + 60'000; NowMs() < end && Threads(game.Pid) > 1;) game.Read(10);
-  ASSERT_EQ(Threads(game.Pid), 1) << "the search did not end";
+  const int idle = game.Idle + kSanitizerThreads;
+  for (int64_t end = NowMs() + 60'000; NowMs() < end && Threads(game.Pid) > idle;) game.Read(10);
+  ASSERT_EQ(Threads(game.Pid), idle) << "the search did not end";
   ASSERT_TRUE(game.Send("\x1bx"));
   int status = game.Wait(0, 10'000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
