@@ -1,4 +1,7 @@
 // getorde: the sliding-tile puzzle in the terminal.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
 #include "app/solve_command.h"
+#include "core/worker_thread.h"
 #include "ui/system.h"
 #include "ui/terminal_driver.h"
 
@@ -59,6 +63,9 @@ int PrintText(const char* text) {
 
 int main(int argc, char** argv) {
   ReopenClosedStreams();
+  // A file that grows past the size limit fails to write (EFBIG), which every writer handles,
+  // instead of killing the program with the terminal still raw.
+  signal(SIGXFSZ, SIG_IGN);
   if (int status = 0; RunSolveCommandLine(argc, argv, &status)) return status;
   if (argc > 1) {
     // One option at most; anything else is named in the error.
@@ -97,5 +104,11 @@ int main(int argc, char** argv) {
   delete app;
   SetDriver(nullptr);
   driver.Close();
+  // A cancelled search may still be ending on its thread: the terminal is given back, so
+  // end without waiting for it (and without tearing down what it still uses).
+  if (RunningDetachedWorkers() > 0) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
   return 0;
 }

@@ -10,7 +10,8 @@
 int RunScoresCommand(std::FILE* out, std::FILE* err) {
   std::string dir = StateDir(TXdgKind::Data);
   if (dir.empty()) {
-    std::fputs("getorde: geen map voor de beste tijden (HOME en XDG_DATA_HOME ontbreken)\n", err);
+    std::fprintf(err, "getorde: geen map voor de beste tijden: %s\n",
+                 StateDirProblem(TXdgKind::Data).c_str());
     return 1;
   }
   std::string path = dir + "/scores", error;

@@ -1,10 +1,13 @@
 #include "core/state_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +25,52 @@ std::string DirName(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr char kTempMark[] = ".tmp-";
+constexpr size_t kTempMarkLength = sizeof kTempMark - 1;
+constexpr time_t kTempMaxAgeSeconds = 60;
+
+// For the name of a temporary file (`base` + ".tmp-" + pid + "-" + six characters, or without
+// the pid as older versions made them): the pid, 0 when the name has none, -1 for a name of
+// another kind.
+long TempFilePid(const std::string& name) {
+  size_t mark = name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return -1;
+  std::string rest = name.substr(mark + kTempMarkLength);
+  size_t dash = rest.find('-');
+  std::string suffix = dash == std::string::npos ? rest : rest.substr(dash + 1);
+  if (suffix.size() != 6) return -1;
+  for (char c : suffix)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return -1;
+  if (dash == std::string::npos) return 0;
+  if (dash == 0 || dash > 9) return -1;
+  for (size_t i = 0; i < dash; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return -1;
+  return std::atol(rest.substr(0, dash).c_str());
+}
+
 }  // namespace
+
+int RemoveLeftoverTempFiles(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  const time_t now = std::time(nullptr);
+  while (dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    long pid = TempFilePid(name);
+    if (pid < 0) continue;
+    struct stat st;
+    if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    // A process that is alive (or not ours to signal) may still be writing it.
+    const bool alive = pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    const bool stale = now - st.st_mtime > kTempMaxAgeSeconds;
+    if (!stale && (alive || pid == 0)) continue;
+    if (unlinkat(dirfd(d), name.c_str(), 0) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
 
 std::string StateDir(TXdgKind kind) {
   const char* xdg = std::getenv(kind == TXdgKind::Data ? "XDG_DATA_HOME" : "XDG_CACHE_HOME");
@@ -30,6 +78,21 @@ std::string StateDir(TXdgKind kind) {
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') return "";
   return std::string(home) + (kind == TXdgKind::Data ? "/.local/share/getorde" : "/.cache/getorde");
+}
+
+std::string StateDirProblem(TXdgKind kind) {
+  const char* name = kind == TXdgKind::Data ? "XDG_DATA_HOME" : "XDG_CACHE_HOME";
+  const char* xdg = std::getenv(name);
+  const char* home = std::getenv("HOME");
+  const bool noXdg = !xdg || !*xdg;
+  const bool noHome = !home || !*home;
+  if (noXdg && noHome) return std::string("HOME en ") + name + " ontbreken";
+  auto relative = [](const std::string& var, const char* value) {
+    return var + " (\"" + value + "\") is geen absoluut pad";
+  };
+  std::string why = noHome ? "HOME ontbreekt" : relative("HOME", home);
+  if (!noXdg) why += "; " + relative(name, xdg) + " en telt niet mee";
+  return why;
 }
 
 bool MakeDirs(const std::string& dir, std::string* error) {
@@ -84,7 +147,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxByte
 }
 
 std::string WriteTempFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::string tmp = path + ".tmp-XXXXXX";
+  RemoveLeftoverTempFiles(DirName(path));
+  std::string tmp = path + kTempMark + std::to_string(getpid()) + "-XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
     if (error) *error = Describe("cannot create a file beside", path);

@@ -12,6 +12,8 @@ enum class TXdgKind { Data, Cache };
 // to ~/.local/share/getorde and ~/.cache/getorde. A relative XDG value is ignored, as the base
 // directory rules require. Empty when neither the variable nor HOME gives an absolute path.
 std::string StateDir(TXdgKind kind);
+// Why StateDir is empty, in Dutch for the user: which variable is missing or not absolute.
+std::string StateDirProblem(TXdgKind kind);
 
 // Creates `dir` and its parents (mode 0700 for the folders made); false with `error` set when
 // it cannot be made or is no folder.
@@ -22,13 +24,19 @@ bool MakeDirs(const std::string& dir, std::string* error);
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes,
                                          std::string* error);
 
-// Writes `bytes` to a new temporary file in the folder of `path`, flushes it to disk, and
-// renames it over `path`; the folder is flushed too. On any failure the temporary file is
-// removed, `path` is untouched, and `error` says what failed.
+// Writes `bytes` to a new temporary file in the folder of `path` (named after `path`, with
+// ".tmp-", the process id and six random characters added), flushes it to disk, and renames it
+// over `path`; the folder is flushed too. On any failure the temporary file is removed, `path`
+// is untouched, and `error` says what failed. Temporary files that a write killed part way
+// left in the folder are removed first (see RemoveLeftoverTempFiles).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 // The first half of that: the new temporary file beside `path`, written and flushed, and its
 // name; empty with `error` set (and nothing left behind) when it cannot be written.
 std::string WriteTempFile(const std::string& path, const std::string& bytes, std::string* error);
+
+// Removes from `dir` the temporary files that no write is working on any more: their process
+// is not alive, or they have not changed for over a minute. Returns how many.
+int RemoveLeftoverTempFiles(const std::string& dir);
 
 // Moves `path` aside to `path` + ".broken-YYYYMMDD-HHMMSS" (with a number added when that name
 // is taken) and returns the new name; empty with `error` set when it cannot be moved.

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
+#include "core/worker_thread.h"
 #include "dialogs/message_box.h"
 #include "game/commands.h"
 #include "game/game_window.h"
@@ -26,11 +31,10 @@ int64_t Until(int64_t at) {
 }  // namespace
 
 TSolverAssist::TSolverAssist(TGameWindow& window, std::string cacheDir)
-    : Window(window), Solver(std::move(cacheDir)) {}
+    : Window(window), Slot(std::make_shared<TSolverSlot>(std::move(cacheDir))) {}
 
 TSolverAssist::~TSolverAssist() {
-  CancelFlag = true;
-  if (Worker.joinable()) Worker.join();
+  if (Search) Search->Cancel = true;
 }
 
 bool TSolverAssist::OnPlan() {
@@ -78,34 +82,31 @@ void TSolverAssist::StartSearch(bool play) {
   const TPuzzle& board = Window.Board->Puzzle;
   PlayWhenFound = play;
   // A search for this very board is on its way already.
-  if (Worker.joinable() && Searched == board) return;
-  CancelFlag = true;
-  if (Worker.joinable()) Worker.join();
-  CancelFlag = false;
-  Finished = false;
-  Progress = -1;
+  if (Search && Searched == board) return;
+  if (Search) Search->Cancel = true;
+  Search = std::make_shared<TSearch>();
   Searched = board;
   ++SearchCount;
   Info = "Denkt na...";
-  Worker = std::thread([this, board] {
-    TSolveResult result = Solver.Solve(board, {&CancelFlag, &Progress});
-    {
-      std::lock_guard lock(ResultMutex);
-      Result = std::move(result);
-    }
-    Finished = true;
+  StartDetachedWorker([slot = Slot, search = Search, board] {
+    // A cancelled search before this one may still be ending.
+    std::lock_guard lock(slot->Busy);
+    if (search->Cancel)
+      search->Result.Cancelled = true;
+    else
+      search->Result = slot->Solver.Solve(board, {&search->Cancel, &search->Progress});
+    search->Finished = true;
   });
   Window.UpdateStatus();
 }
 
+bool TSolverAssist::AnswerWaits() const {
+  return Search && Search->Finished;
+}
+
 void TSolverAssist::FinishSearch() {
-  Worker.join();
-  Finished = false;
-  TSolveResult result;
-  {
-    std::lock_guard lock(ResultMutex);
-    result = std::move(Result);
-  }
+  TSolveResult result = std::move(Search->Result);
+  Search.reset();
   Window.UpdateStatus();
   if (result.Cancelled || !Window.Board) return;
   // The player moved meanwhile: the answer is for another board.
@@ -127,7 +128,7 @@ void TSolverAssist::FinishSearch() {
 }
 
 void TSolverAssist::Step() {
-  if (Finished) {
+  if (AnswerWaits()) {
     FinishSearch();
     return;
   }
@@ -171,8 +172,8 @@ void TSolverAssist::Unmark() {
 
 void TSolverAssist::Poll() {
   if (Marked && Until(UnmarkAt) == 0) Unmark();
-  if (Thinking()) {
-    int progress = Progress.load();
+  if (Thinking() && !Search->Finished) {
+    int progress = Search->Progress.load();
     std::string info =
         progress < 0 ? "Denkt na..." : "Denkt " + std::to_string(progress / 10) + "%";
     if (info != Info) {
@@ -183,7 +184,7 @@ void TSolverAssist::Poll() {
   // Moves wait while a menu or a dialog is open; a box that a move opens (the solved prompt)
   // runs its own loop, in which this poll finds it on top and does nothing more.
   if (!Application || Application->TopView() != Application) return;
-  if (Finished || (Play && Until(NextMoveAt) == 0)) Step();
+  if (AnswerWaits() || (Play && Until(NextMoveAt) == 0)) Step();
 }
 
 void TSolverAssist::Interrupt(TEvent& event) {
@@ -203,11 +204,11 @@ void TSolverAssist::StopPlaying() {
 
 void TSolverAssist::Cancel() {
   StopPlaying();
-  CancelFlag = true;
-  const bool thinking = Thinking();
-  if (thinking) Worker.join();
-  Finished = false;
-  if (thinking) Window.UpdateStatus();
+  if (Search) {
+    Search->Cancel = true;
+    Search.reset();
+    Window.UpdateStatus();
+  }
   Plan.clear();
   Next = 0;
   // The tile belongs to a board that may be gone already.
@@ -215,20 +216,22 @@ void TSolverAssist::Cancel() {
 }
 
 int TSolverAssist::WaitLimit() const {
-  if (Finished) return 0;
+  // Answers and moves wait while a menu or a dialog is open (see Poll).
+  const bool due = Application && Application->TopView() == Application;
+  if (AnswerWaits() && due) return 0;
   int64_t limit = -1;
   auto take = [&](int64_t ms) {
     if (limit < 0 || ms < limit) limit = ms;
   };
-  if (Thinking()) take(10);
-  if (Play) take(Until(NextMoveAt));
+  if (Thinking() && !Search->Finished) take(10);
+  if (Play && due) take(Until(NextMoveAt));
   if (Marked) take(Until(UnmarkAt));
   return static_cast<int>(limit);
 }
 
 bool TSolverAssist::WaitForSearch(int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (Worker.joinable() && !Finished) {
+  while (Search && !Search->Finished) {
     if (timeoutMs >= 0 && std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

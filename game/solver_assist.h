@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "solver/solver.h"
@@ -21,7 +21,7 @@ class TSolverAssist {
  public:
   // Keeps its tables in `cacheDir` (none when empty).
   TSolverAssist(TGameWindow& window, std::string cacheDir);
-  // Stops a search and waits for its thread.
+  // Stops a search without waiting for its thread.
   ~TSolverAssist();
 
   // The next move of the solution; a search first when the board is off the known path.
@@ -41,13 +41,14 @@ class TSolverAssist {
   void StopPlaying();
 
   bool Playing() const { return Play; }
-  bool Thinking() const { return Worker.joinable(); }
+  bool Thinking() const { return Search != nullptr; }
   // The searches started so far.
   int Searches() const { return SearchCount; }
   // The info text while thinking: "Denkt na..." or, while tables are built, "Denkt 42%",
   // as the last poll found it.
   const std::string& InfoText() const { return Info; }
-  // How long the event loop may wait for input before Poll is due again; -1 for no limit.
+  // How long the event loop may wait for input before Poll is due again; -1 for no limit. Only
+  // the marking ends while a menu or a dialog is open: nothing else is due then.
   int WaitLimit() const;
   // Waits until a running search has finished, for at most `timeoutMs` of real time when that
   // is not negative (for tests that need a settled state); false when it is still running.
@@ -59,6 +60,8 @@ class TSolverAssist {
  private:
   void StartSearch(bool play);
   void FinishSearch();
+  // Whether a finished search's answer waits to be taken.
+  bool AnswerWaits() const;
   // Whether the board stands where the known solution expects it, also when the player has
   // just made its next move himself.
   bool OnPlan();
@@ -68,15 +71,23 @@ class TSolverAssist {
   void Unsolvable();
 
   TGameWindow& Window;
-  TSolver Solver;
 
-  // The search: its thread, and what the thread hands back.
-  std::thread Worker;
-  std::atomic<bool> CancelFlag{false};
-  std::atomic<int> Progress{-1};
-  std::atomic<bool> Finished{false};
-  std::mutex ResultMutex;
-  TSolveResult Result;
+  // The solver, shared with the worker threads: one search at a time uses it.
+  struct TSolverSlot {
+    explicit TSolverSlot(std::string cacheDir) : Solver(std::move(cacheDir)) {}
+    std::mutex Busy;
+    TSolver Solver;
+  };
+  // A search on a worker thread of its own, shared with that thread. Cancelled, it is left to
+  // end by itself and its answer is dropped; nothing ever waits for the thread.
+  struct TSearch {
+    std::atomic<bool> Cancel{false};
+    std::atomic<int> Progress{-1};
+    std::atomic<bool> Finished{false};
+    TSolveResult Result;  // the worker's until Finished
+  };
+  std::shared_ptr<TSolverSlot> Slot;
+  std::shared_ptr<TSearch> Search;
   TPuzzle Searched;
   bool PlayWhenFound = false;
   int SearchCount = 0;

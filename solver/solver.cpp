@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "core/state_file.h"
+#include "core/worker_thread.h"
 #include "solver/beam_search.h"
 #include "solver/path_shortener.h"
 
@@ -499,8 +500,9 @@ struct TPatternDb {
           layer.size() < 4096 ? layer.size() : (layer.size() + threads - 1) / threads;
       std::vector<std::thread> helpers;
       for (size_t t = 1; t * share < layer.size(); ++t) {
-        helpers.emplace_back(expand, t * share, std::min(layer.size(), (t + 1) * share), depth,
-                             std::ref(parts[t]), false, true);
+        helpers.push_back(StartWorkerThread(expand, t * share,
+                                            std::min(layer.size(), (t + 1) * share), depth,
+                                            std::ref(parts[t]), false, true));
       }
       expand(0, std::min(layer.size(), share), depth, parts[0], true, !helpers.empty());
       for (std::thread& helper : helpers) helper.join();

@@ -62,11 +62,29 @@ TEST(ScoresCommand, AnUnreadableFileIsNamedAndLeftInPlace) {
   EXPECT_EQ(Names(t / "getorde"), std::vector<std::string>{"scores"});
 }
 
-TEST(ScoresCommand, NoDataFolderIsAnError) {
-  ScopedEnv data("XDG_DATA_HOME", "relative"), home("HOME", "relative");
-  TRun r = RunScores();
-  EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("geen map"), std::string::npos) << r.Err;
+TEST(ScoresCommand, NoDataFolderIsAnErrorThatNamesWhatIsWrong) {
+  struct TCase {
+    const char* Home;  // nullptr: unset
+    const char* Data;
+    const char* Says;
+  } cases[] = {
+      {nullptr, nullptr, "geen map voor de beste tijden: HOME en XDG_DATA_HOME ontbreken\n"},
+      {"relative", nullptr,
+       "geen map voor de beste tijden: HOME (\"relative\") is geen absoluut pad\n"},
+      {"relative", "rel/data",
+       "HOME (\"relative\") is geen absoluut pad; XDG_DATA_HOME (\"rel/data\") is geen absoluut "
+       "pad en telt niet mee\n"},
+      {nullptr, "rel/data",
+       "HOME ontbreekt; XDG_DATA_HOME (\"rel/data\") is geen absoluut pad en telt niet mee\n"},
+      {"", "", "HOME en XDG_DATA_HOME ontbreken\n"},
+  };
+  for (const TCase& c : cases) {
+    ScopedEnv data("XDG_DATA_HOME", c.Data), home("HOME", c.Home);
+    TRun r = RunScores();
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.rfind("getorde: geen map voor de beste tijden: ", 0), 0u) << r.Err;
+  }
 }
 
 }  // namespace

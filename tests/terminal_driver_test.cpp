@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -752,6 +754,74 @@ TEST_F(TerminalDriver, MonotonicClockStandsWhileStopped) {
   EXPECT_LT(times[1], 1000);
   status = Wait(pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's side on a thread of the test: reads up to `chunk` bytes every `everyMs` while
+// `readForMs` have not passed, then nothing; after `drainAfterMs` it reads everything, so that
+// a write that never gives up still ends the test.
+class TTrickle {
+ public:
+  TTrickle(int master, size_t chunk, int everyMs, int readForMs, int drainAfterMs)
+      : Thread([=, this] {
+          const int64_t start = NowMs();
+          std::vector<char> buf(chunk);
+          while (!Stop) {
+            const int64_t t = NowMs() - start;
+            const bool reads = t < readForMs || t >= drainAfterMs;
+            pollfd p = {master, POLLIN, 0};
+            if (reads && poll(&p, 1, 10) == 1 && read(master, buf.data(), chunk) < 0) return;
+            usleep(reads && t < readForMs ? everyMs * 1000 : 10'000);
+          }
+        }) {}
+  ~TTrickle() {
+    Stop = true;
+    Thread.join();
+  }
+
+ private:
+  std::atomic<bool> Stop{false};
+  std::thread Thread;
+};
+
+// The bounded write's two deadlines: one for a stall, counted from the last progress, and one
+// for the whole write, which a terminal that keeps reading slowly cannot stretch.
+TEST_F(TerminalDriver, WritesGiveUpOnAStallAndAtTheirDeadline) {
+  struct TCase {
+    const char* What;
+    size_t Chunk;
+    int EveryMs, ReadForMs;
+    int StallMs, TotalMs;
+    bool Written;
+    int64_t MinMs, MaxMs;
+  } cases[] = {
+      // 4 KiB every 100 ms for a second, then nothing: given up 300 ms after the last read.
+      {"stall", 4096, 100, 1000, 300, -1, false, 1000, 2500},
+      // 4 KiB every 100 ms all along: never a stall, but the whole write has a second.
+      {"trickle", 4096, 100, 60'000, 300, 1000, false, 900, 2000},
+      // A terminal that takes everything at once.
+      {"reads", 1 << 20, 0, 60'000, 300, 5000, true, 0, 2000},
+  };
+  const std::string data(1 << 20, 'x');
+  for (const TCase& c : cases) {
+    int64_t took;
+    bool written;
+    {
+      TTrickle terminal(master_, c.Chunk, c.EveryMs, c.ReadForMs, 6000);
+      const int64_t start = NowMs();
+      written = WriteBounded(slave_, data.data(), data.size(), c.StallMs, c.TotalMs);
+      took = NowMs() - start;
+    }
+    EXPECT_EQ(written, c.Written) << c.What;
+    EXPECT_GE(took, c.MinMs) << c.What;
+    EXPECT_LT(took, c.MaxMs) << c.What;
+    // The descriptor blocks again, as before.
+    EXPECT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0) << c.What;
+    tcflush(slave_, TCIOFLUSH);
+  }
 }
 
 }  // namespace

@@ -37,7 +37,13 @@ void THeadlessDriver::Present(const TScreenBuffer& screen) {
 }
 
 bool THeadlessDriver::GetEvent(TEvent& event, int timeoutMs) {
-  if (Queue.empty() && timeoutMs != 0) {
+  if (Queue.empty()) {
+    ++Polls;
+    if (timeoutMs == 0 && (!OnWait || ++PollsWithoutWait < kSpinLimit)) return false;
+  }
+  PollsWithoutWait = 0;
+  if (timeoutMs != 0) LastWaitMs = timeoutMs;
+  if (Queue.empty()) {
     if (OnWait) {
       OnWait();
     } else {

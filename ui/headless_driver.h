@@ -17,6 +17,8 @@ class THeadlessDriver : public TDriver {
   void Invalidate() override { Valid = false; }
   // Returns the next queued event. When none is queued and the caller would wait, OnWait
   // runs first (a test uses it to hand control back to itself); without it the wait fails.
+  // A caller that keeps asking without waiting spins: after kSpinLimit such calls in a row,
+  // OnWait (when set) runs as for a wait, so that a test gets control back and can see it in Polls.
   bool GetEvent(TEvent& event, int timeoutMs) override;
   TTimeOfDay GetTime() override;
   int64_t GetMonotonicMs() override { return MonotonicMs; }
@@ -50,6 +52,11 @@ class THeadlessDriver : public TDriver {
   int Presents = 0;      // calls of Present
   int ChangedCells = 0;  // cells that differed in the last Present
   int64_t TotalChangedCells = 0;
+  // Calls of GetEvent that found nothing queued: the turns of an event loop with no input.
+  int64_t Polls = 0;
+  // The timeout of the last GetEvent that would wait (-1: for ever).
+  int LastWaitMs = 0;
+  static constexpr int kSpinLimit = 1000;
 
  private:
   TPoint Size;
@@ -58,4 +65,5 @@ class THeadlessDriver : public TDriver {
   std::deque<TEvent> Queue;
   int64_t Millis = 0;
   int64_t MonotonicMs = 0;
+  int PollsWithoutWait = 0;
 };

@@ -39,9 +39,15 @@ constexpr int kSignalCount = static_cast<int>(std::size(kHandledSignals));
 
 // The terminal the open driver owns. Shared with the signal handlers, which may only use
 // async-signal-safe calls, so everything they need is prepared here beforehand.
+// Where the terminal stands: given back, in the driver's modes, or on its way between the two.
+enum TModes : int { kGivenBack, kRaw, kChanging };
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers need a lock-free state");
+
 struct TOwnedTerminal {
   volatile sig_atomic_t Owned = 0;  // a driver is open
-  volatile sig_atomic_t Raw = 0;    // the terminal is in the driver's modes right now
+  // Changed only by whoever moves it from kGivenBack or kRaw to kChanging, so that the modes
+  // are given back once however many signals arrive, on whichever thread.
+  std::atomic<int> Modes{kGivenBack};
   volatile sig_atomic_t Resized = 0;
   volatile sig_atomic_t Continued = 0;
   volatile sig_atomic_t Repaint = 0;  // what the terminal shows is lost
@@ -69,10 +75,8 @@ int64_t RawMonotonicMs() {
 constexpr int kFrameStallMs = 1000;
 constexpr int kModesMs = 1000;
 
-// Writes everything, through EINTR, partial writes and a full descriptor, which it makes
-// non-blocking meanwhile, so that a terminal that reads nothing cannot hold the program even when
-// the descriptor blocks. Gives up on errors, after `stallMs` without progress and, when
-// `totalMs` >= 0, after `totalMs` in all. True when everything was written. Async-signal-safe.
+}  // namespace
+
 bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs) {
   int flags = fcntl(fd, F_GETFL);
   bool madeNonBlocking =
@@ -105,18 +109,55 @@ bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs) 
   return ok;
 }
 
-// The one way the terminal is given back. Async-signal-safe and idempotent.
+namespace {
+
+// Blocks every asynchronous signal on the calling thread while it lives, so that no handler
+// interrupts a change of the terminal's modes half-way. Async-signal-safe.
+class TModesChange {
+ public:
+  TModesChange() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int sig : kCrashSignals) sigdelset(&all, sig);
+    pthread_sigmask(SIG_BLOCK, &all, &old_);
+  }
+  ~TModesChange() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  TModesChange(const TModesChange&) = delete;
+  TModesChange& operator=(const TModesChange&) = delete;
+
+  // Takes the modes from `from` to kChanging. When another thread is changing them (a crash
+  // on a worker while the main thread restores), waits until it is done, bounded by the time
+  // the restoring sequences may take. False when there is nothing to do.
+  static bool Begin(int from) {
+    for (int waited = 0;; ++waited) {
+      int modes = from;
+      if (g.Modes.compare_exchange_strong(modes, kChanging)) return true;
+      if (modes != kChanging || waited >= 2 * kModesMs) return false;
+      timespec ms = {0, 1'000'000};
+      nanosleep(&ms, nullptr);
+    }
+  }
+
+ private:
+  sigset_t old_;
+};
+
+// The one way the terminal is given back. Async-signal-safe and idempotent: a signal that
+// arrives meanwhile waits until the modes are back, and then finds nothing to do.
 void LeaveTerminal() {
-  if (!g.Raw) return;
-  g.Raw = 0;
+  TModesChange change;
+  if (!TModesChange::Begin(kRaw)) return;
   WriteBounded(g.OutFd, kLeaveModes, sizeof kLeaveModes - 1, kModesMs, kModesMs);
   // A frame under way may have left the descriptor non-blocking.
   if (g.OutFlags >= 0) fcntl(g.OutFd, F_SETFL, g.OutFlags);
   tcsetattr(g.InFd, TCSANOW, &g.Saved);
+  g.Modes = kGivenBack;
 }
 
 // Async-signal-safe.
 void EnterTerminal() {
+  TModesChange change;
+  if (!TModesChange::Begin(kGivenBack)) return;
   tcsetattr(g.InFd, TCSANOW, &g.RawModes);
   // Output the line discipline stopped (Ctrl+S) while the terminal was given back would stay
   // stopped: in raw mode no key restarts it.
@@ -124,7 +165,7 @@ void EnterTerminal() {
   // A frame under way when the process was stopped goes on writing without blocking.
   if (g.Writing && g.OutFlags >= 0) fcntl(g.OutFd, F_SETFL, g.OutFlags | O_NONBLOCK);
   WriteBounded(g.OutFd, kEnterModes, sizeof kEnterModes - 1, kModesMs, kModesMs);
-  g.Raw = 1;
+  g.Modes = kRaw;
 }
 
 void Wake() {

@@ -33,6 +33,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,13 @@ class TStoppableClock {
   std::atomic<int64_t> stopped_{0};
   std::atomic<int64_t> stopStart_{-1};
 };
+
+// How the driver writes to the terminal, exposed for the tests: writes everything, through
+// EINTR, partial writes and a full descriptor, which it makes non-blocking meanwhile, so that a
+// terminal that reads nothing cannot hold the program even when the descriptor blocks. Gives
+// up on errors, after `stallMs` without progress and, when `totalMs` >= 0, after `totalMs` in
+// all. True when everything was written. Async-signal-safe.
+bool WriteBounded(int fd, const char* data, size_t n, int stallMs, int totalMs);
 
 // Where a process stands among the jobs of its session.
 struct TJobPlace {

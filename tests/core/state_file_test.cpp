@@ -2,6 +2,7 @@
 // one whatever happens, and moving an unreadable file aside.
 #include "core/state_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,9 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 
+#include "support/fsync_spy.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -121,6 +126,22 @@ TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNothingBeside) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The new file reaches the disk before it takes the old one's name, and the rename does too.
+TEST(WriteFileAtomically, FlushesTheFileBeforeTheRenameAndThenTheFolder) {
+  TempDir t;
+  const std::string dir = std::filesystem::canonical(t.Path).string();
+  std::string error;
+  fsync_spy::Start();
+  ASSERT_TRUE(WriteFileAtomically(t / "f", "new\n", &error)) << error;
+  std::vector<fsync_spy::TFlush> flushes = fsync_spy::Flushes();
+  ASSERT_EQ(flushes.size(), 2u);
+  // Flushed under its temporary name: before the rename.
+  EXPECT_EQ(flushes[0].Path.rfind(dir + "/f.tmp-", 0), 0u) << flushes[0].Path;
+  EXPECT_FALSE(flushes[0].Folder);
+  EXPECT_EQ(flushes[1].Path, dir);
+  EXPECT_TRUE(flushes[1].Folder);
+}
+
 TEST(WriteFileAtomically, ACrashBeforeTheRenameLeavesTheOldFile) {
   TempDir t;
   std::string path = t / "f", error;
@@ -140,12 +161,58 @@ TEST(WriteFileAtomically, ACrashBeforeTheRenameLeavesTheOldFile) {
   std::vector<std::string> names = Names(t.Path);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], "f");
-  EXPECT_EQ(names[1].substr(0, 6), "f.tmp-") << names[1];
-  EXPECT_EQ(names[1].size(), 12u) << names[1];
+  const std::string mark = "f.tmp-" + std::to_string(child) + "-";
+  EXPECT_EQ(names[1].substr(0, mark.size()), mark) << names[1];
+  EXPECT_EQ(names[1].size(), mark.size() + 6) << names[1];
   EXPECT_EQ(ReadText(t / names[1]), "new\n");
-  // The next write is not disturbed by it.
+  // The next write is not disturbed by it, and removes it: its process is gone.
   ASSERT_TRUE(WriteFileAtomically(path, "newer\n", &error)) << error;
   EXPECT_EQ(ReadText(path), "newer\n");
+  EXPECT_EQ(Names(t.Path), std::vector<std::string>{"f"});
+}
+
+TEST(WriteFileAtomically, RemovesTemporaryFilesThatNoWriteWorksOnAnyMore) {
+  TempDir t;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), mine = std::to_string(getpid());
+  struct TCase {
+    std::string Name;
+    bool Old;  // unchanged for two minutes
+    bool Folder;
+    bool Stays;
+  } cases[] = {
+      {"scores.tmp-" + dead + "-a1B2c3", false, false, false},  // its process has ended
+      {"scores.tmp-" + mine + "-a1B2c3", false, false, true},   // a write under way
+      {"scores.tmp-" + mine + "-z9Y8x7", true, false, false},   // a write stuck for minutes
+      {"tables.tmp-Qw3rTy", false, false, true},  // no pid in the name: only its age tells
+      {"tables.tmp-Qw3rTz", true, false, false},
+      {"notes.tmp-" + dead + "-toolong", true, false, true},  // names of other kinds stay
+      {"notes.tmp-1234567", true, false, true},
+      {".tmp-" + dead + "-a1B2c3", true, false, true},
+      {"scores.broken-20260101-000000", true, false, true},
+      {"keep.tmp-" + dead + "-a1B2c3", true, true, true},  // a folder is never removed
+  };
+  for (const TCase& c : cases) {
+    const std::string path = t / c.Name;
+    if (c.Folder)
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    else
+      WriteText(path, "x");
+    if (c.Old) {
+      timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+  }
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(t / "scores", "new\n", &error)) << error;
+  std::vector<std::string> names = Names(t.Path);
+  for (const TCase& c : cases)
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.Name), c.Stays ? 1 : 0) << c.Name;
+  EXPECT_EQ(std::count(names.begin(), names.end(), "scores"), 1);
+  EXPECT_EQ(names.size(), 8u);
 }
 
 TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {

@@ -45,6 +45,14 @@ class ScopedEnv {
     if (const char* old = getenv(name)) Old = old;
     setenv(name, value.c_str(), 1);
   }
+  // Unsets the variable when `value` is null.
+  ScopedEnv(const char* name, const char* value) : Name(name) {
+    if (const char* old = getenv(name)) Old = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
   ~ScopedEnv() {
     if (Old)
       setenv(Name, Old->c_str(), 1);
