@@ -7,22 +7,22 @@
 //   show-moves 1               "Aantal stappen tonen"
 //   show-time 0                "Speeltijd tonen"
 //   start 1 2 3 4 5 6 0 7 8    the start arrangement, in cell order, 0 for the hole
-//   board 1 2 3 4 5 6 7 8 0    the arrangement now
-//   history LL                 the moves made since the start, in order (L, R, U, D)
-//   redo U                     the moves taken back that can be made again, next one first
-//   moves 5                    the move count (a move taken back or made again counts)
+//   board 1 2 3 4 5 6 7 0 8    the arrangement now
+//   history L                  the moves made since the start, in order (L, R, U, D)
+//   redo L                     the moves taken back that can be made again, next one first
+//   moves 3                    the move count (a move taken back or made again counts)
 //   time-ms 61250              the play time in milliseconds
 //   assisted 0                 whether Tip or Oplossen helped
 //   permutation 0              whether the start was a random permutation
-//   check 1f0c5e8a9d3b2c47     the FNV-1a hash of every byte before this line, in hex
+//   check 901586151f295546     the FNV-1a hash of every byte before this line, in hex
 //   end
 //
-// The settings lines are always there, in any order; the lines from "start" to "permutation"
-// all or none (no game in progress); "check" comes last. The reader is strict and bounded: a
-// wrong check (any change to a single byte), a line it does not know, a line twice, a number
-// out of range, a board that is no arrangement, a history that does not lead from the start to
-// the board by legal moves, a redo move that is not legal, or anything after "end" makes the
-// whole file unreadable, so that a damaged file is never taken for a game.
+// The settings lines are always there; the lines from "start" to "permutation" all or none
+// (none: no game in progress). They may come in any order; "check" is the last. The reader is
+// strict and bounded: a wrong check (any change to a single byte), a line it does not know, a line
+// twice, a number out of range, a board that is no arrangement, a history that does not lead from
+// the start to the board by legal moves, a redo move that is not legal, or anything after "end"
+// makes the whole file unreadable, so that a damaged file is never taken for a game.
 #pragma once
 
 #include <cstdint>

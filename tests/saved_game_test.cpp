@@ -103,25 +103,26 @@ std::vector<std::pair<std::string, TSavedGame>> Records() {
 }
 
 TEST(SavedGameFormat, IsTheDocumentedText) {
-  TSavedGame game = Game({3, true, true, false}, Play(3, "DR", "RU", 1));
+  // Two moves to the left from the start, the second taken back.
+  TSavedGame game = Game({3, true, true, false}, Play(3, "RR", "LL", 1));
   game.Game->PlayMillis = 61250;
-  std::string body =
-      "getorde-game 1\n"
-      "size 3\n"
-      "must-solve 1\n"
-      "show-moves 1\n"
-      "show-time 0\n"
-      "start 1 2 3 4 0 5 7 8 6\n"
-      "board 1 2 3 0 4 5 7 8 6\n"
-      "history R\n"
-      "redo U\n"
-      "moves 3\n"
-      "time-ms 61250\n"
-      "assisted 0\n"
-      "permutation 0\n";
-  EXPECT_EQ(FormatSavedGame(game), body + SavedGameCheckLine(body) + "end\n");
+  EXPECT_EQ(FormatSavedGame(game),
+            "getorde-game 1\n"
+            "size 3\n"
+            "must-solve 1\n"
+            "show-moves 1\n"
+            "show-time 0\n"
+            "start 1 2 3 4 5 6 0 7 8\n"
+            "board 1 2 3 4 5 6 7 0 8\n"
+            "history L\n"
+            "redo L\n"
+            "moves 3\n"
+            "time-ms 61250\n"
+            "assisted 0\n"
+            "permutation 0\n"
+            "check 901586151f295546\n"
+            "end\n");
   EXPECT_EQ(SavedGameCheckLine("x"), "check af63f54c86021707\n");
-  EXPECT_TRUE(game.Game->History == Moves("R") && game.Game->Redo == Moves("U"));
 }
 
 TEST(SavedGameFormat, ReadsBackEveryField) {
