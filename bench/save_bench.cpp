@@ -41,7 +41,7 @@ TSavedGame MakeGame(int16_t n, size_t count, size_t undone, unsigned seed) {
   play.Redo.assign(made.end() - static_cast<long>(undone), made.end());
   play.Moves = static_cast<int32_t>(count + undone);
   play.PlayMillis = 123456;
-  return TSavedGame{TGameSettings{n, true, true, true}, play};
+  return TSavedGame{TSavedSettings{n, true, true, true}, play};
 }
 
 struct TStats {

@@ -160,7 +160,7 @@ bool CheckSavedGame(const TSavedGame& game, std::string* why) {
 }
 
 std::string FormatSavedGame(const TSavedGame& game) {
-  const TGameSettings& s = game.Settings;
+  const TSavedSettings& s = game.Settings;
   std::string text = std::string(kMagic) + std::to_string(kSavedGameVersion) + "\n";
   auto line = [&](TKey key, const std::string& value) {
     text += kKeyNames[key];

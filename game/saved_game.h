@@ -43,12 +43,13 @@ constexpr size_t kMaxSavedGameBytes = 1024 + kMaxSavedMoves;
 // The longest play time kept: what the play clock counts, 2^31 - 1 seconds.
 constexpr int64_t kMaxPlayMillis = int64_t{INT32_MAX} * 1000;
 
-struct TGameSettings {
+// The settings as the file keeps them: the board size and the three options.
+struct TSavedSettings {
   int16_t BoardSize = 4;
   bool MustSolve = true;
   bool ShowMoves = true;
   bool ShowTime = true;
-  friend bool operator==(const TGameSettings&, const TGameSettings&) = default;
+  friend bool operator==(const TSavedSettings&, const TSavedSettings&) = default;
 };
 
 // A game in progress, whole.
@@ -70,7 +71,7 @@ struct TSavedPlay {
 };
 
 struct TSavedGame {
-  TGameSettings Settings;
+  TSavedSettings Settings;
   std::optional<TSavedPlay> Game;
   friend bool operator==(const TSavedGame&, const TSavedGame&) = default;
 };

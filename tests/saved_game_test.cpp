@@ -58,7 +58,7 @@ std::string RandomWalk(int16_t n, size_t count, unsigned seed) {
   return letters;
 }
 
-TSavedGame Game(TGameSettings settings, std::optional<TSavedPlay> play) {
+TSavedGame Game(TSavedSettings settings, std::optional<TSavedPlay> play) {
   return TSavedGame{settings, std::move(play)};
 }
 
