@@ -143,6 +143,12 @@ TEST(SavedGameFormat, ReadsBackEveryField) {
   }
 }
 
+TEST(SavedGameFormat, ANewRecordHoldsTheDefaultSettingsAndNoGame) {
+  TSavedGame game;
+  EXPECT_EQ(game.Settings, (TSavedSettings{4, true, true, true}));
+  EXPECT_FALSE(game.Game);
+}
+
 TEST(SavedGameFormat, SolvedIsTheBoardInOrder) {
   EXPECT_TRUE(Play(4, "RD", "UL", 0).Solved());
   EXPECT_FALSE(Play(4, "RD", "U", 0).Solved());
