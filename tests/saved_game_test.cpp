@@ -313,6 +313,16 @@ TEST(SavedGameFormat, RefusesEveryDamagedFileWithAReason) {
   }
 }
 
+TEST(SavedGameFormat, AFaultOfTheWholeFileNamesNoLine) {
+  std::string why;
+  EXPECT_FALSE(ParseSavedGame("", &why));
+  EXPECT_EQ(why, "het bestand is afgebroken");
+  EXPECT_FALSE(ParseSavedGame(std::string(kMaxSavedGameBytes + 1, '\n'), &why));
+  EXPECT_EQ(why, "het bestand is te groot");
+  EXPECT_FALSE(ParseSavedGame("getorde-game 2\nend\n", &why));
+  EXPECT_EQ(why, "regel 1: het is van een nieuwere versie (2)");
+}
+
 TEST(SavedGameFormat, RefusesEveryCutAndEveryBitFlip) {
   std::vector<std::string> texts = {Sealed(kSettings), Sealed(kSettings + kPlay)};
   for (const auto& [name, game] : Records()) {
