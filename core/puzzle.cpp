@@ -2,6 +2,21 @@
 
 #include <algorithm>
 
+namespace {
+constexpr char kMoveLetters[4] = {'L', 'R', 'U', 'D'};
+}  // namespace
+
+char MoveLetter(TMove move) {
+  return move >= mvLeft && move <= mvDown ? kMoveLetters[move] : '?';
+}
+
+TMove MoveFromLetter(char letter) {
+  for (int d = 0; d < 4; ++d) {
+    if (kMoveLetters[d] == letter) return static_cast<TMove>(d);
+  }
+  return mvNone;
+}
+
 TPuzzle::TPuzzle(int16_t n) : N(std::clamp<int16_t>(n, 3, kMaxBoardSize)) {
   for (int k = 1; k < CellCount(); ++k) Cells[k - 1] = static_cast<int16_t>(k);
   Cells[CellCount() - 1] = 0;

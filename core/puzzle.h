@@ -26,6 +26,11 @@ constexpr TMove Opposite(TMove move) {
   return static_cast<TMove>(move ^ 1);
 }
 
+// The letter of a move as the arrow key that makes it: L, R, U or D ('?' for mvNone).
+char MoveLetter(TMove move);
+// The move of one of those letters; mvNone for any other character.
+TMove MoveFromLetter(char letter);
+
 struct TCell {
   int16_t Row = 0;
   int16_t Col = 0;

@@ -1,13 +1,8 @@
 #include "core/scores.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "core/state_file.h"
@@ -20,7 +15,7 @@ constexpr std::string_view kEnd = "end";
 constexpr size_t kMaxLine = 64;
 // How long a change waits for another game that holds the lock.
 constexpr int kLockTries = 300;
-constexpr useconds_t kLockWaitMicros = 10000;
+constexpr unsigned kLockWaitMicros = 10000;
 
 bool ValidSize(int64_t n) {
   return n >= 3 && n <= 5;
@@ -28,14 +23,8 @@ bool ValidSize(int64_t n) {
 
 // A decimal number of at most ten digits, nothing else; nullopt beyond `max`.
 std::optional<int64_t> ParseNumber(std::string_view text, int64_t max) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > max) return std::nullopt;
-  return value;
+  if (text.size() > 10) return std::nullopt;
+  return ParseDecimal(text, max);
 }
 
 bool ValidDate(std::string_view d) {
@@ -64,34 +53,37 @@ std::optional<TScore> ParseEntry(std::string_view line) {
                 static_cast<int16_t>(*moves), std::string(fields[3])};
 }
 
-// Holds the lock on the scores of a folder while it lives.
-class TScoreLock {
- public:
-  TScoreLock(const std::string& dir, std::string* error) {
-    std::string path = dir + "/scores.lock";
-    Fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    if (Fd < 0) {
-      *error = "cannot open " + path + ": " + std::strerror(errno);
-      return;
-    }
-    for (int i = 0; i < kLockTries; ++i) {
-      if (flock(Fd, LOCK_EX | LOCK_NB) == 0) {
-        Held = true;
-        return;
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
-      usleep(kLockWaitMicros);
-    }
-    *error = "cannot lock " + path + ": " + std::strerror(errno);
+// Why the frame of a scores file is refused.
+std::string DescribeFrame(const TFrameError& e) {
+  std::string why;
+  switch (e.Fault) {
+    case TFrameFault::TooLarge:
+      why = "too large";
+      break;
+    case TFrameFault::CutShort:
+      why = "cut short";
+      break;
+    case TFrameFault::NotThisKind:
+      why = "not a scores file";
+      break;
+    case TFrameFault::NoVersion:
+      why = "no version";
+      break;
+    case TFrameFault::Newer:
+      why = "a newer version (" + std::to_string(e.Version) + ")";
+      break;
+    case TFrameFault::TooLong:
+      why = "too long";
+      break;
+    case TFrameFault::ControlChar:
+      why = "a control character";
+      break;
+    case TFrameFault::AfterEnd:
+      why = "after the end";
+      break;
   }
-  ~TScoreLock() {
-    if (Fd >= 0) close(Fd);  // also lets go of the lock
-  }
-  bool Held = false;
-
- private:
-  int Fd = -1;
-};
+  return e.Line > 0 ? "line " + std::to_string(e.Line) + ": " + why : why;
+}
 
 }  // namespace
 
@@ -132,41 +124,25 @@ std::string TScoreTable::Format() const {
 }
 
 std::optional<TScoreTable> TScoreTable::Parse(std::string_view text, std::string* error) {
-  auto fail = [&](int line, const std::string& why) -> std::optional<TScoreTable> {
-    if (error) *error = line > 0 ? "line " + std::to_string(line) + ": " + why : why;
+  TFrameError frameError;
+  std::optional<TFramedLines> framed =
+      SplitFramedLines(text, kMagic, kScoresVersion, kMaxScoresFileBytes, kMaxLine, &frameError);
+  if (!framed) {
+    if (error) *error = DescribeFrame(frameError);
     return std::nullopt;
-  };
-  if (text.size() > kMaxScoresFileBytes) return fail(0, "too large");
-  if (text.empty() || text.back() != '\n') return fail(0, "cut short");
+  }
   TScoreTable table;
-  bool ended = false;
-  int number = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t nl = text.find('\n', at);
-    std::string_view line = text.substr(at, nl - at);
-    at = nl + 1;
-    ++number;
-    if (line.size() > kMaxLine) return fail(number, "too long");
-    if (ended) return fail(number, "after the end");
-    if (number == 1) {
-      if (line.substr(0, kMagic.size()) != kMagic) return fail(number, "not a scores file");
-      auto version = ParseNumber(line.substr(kMagic.size()), INT32_MAX);
-      if (!version || *version < 1) return fail(number, "no version");
-      if (*version > kScoresVersion)
-        return fail(number, "a newer version (" + std::to_string(*version) + ")");
-      continue;
-    }
-    if (line == kEnd) {
-      ended = true;
-      continue;
-    }
-    std::optional<TScore> score = ParseEntry(line);
-    if (!score) return fail(number, "not an entry");
+  for (size_t i = 0; i < framed->Lines.size(); ++i) {
+    auto fail = [&](const std::string& why) -> std::optional<TScoreTable> {
+      if (error) *error = "line " + std::to_string(i + 2) + ": " + why;
+      return std::nullopt;
+    };
+    std::optional<TScore> score = ParseEntry(framed->Lines[i]);
+    if (!score) return fail("not an entry");
     std::vector<TScore>& list = table.Lists[score->Size - 3];
-    if (list.size() == kScoresPerSize) return fail(number, "more than ten entries for a size");
+    if (list.size() == kScoresPerSize) return fail("more than ten entries for a size");
     list.push_back(*score);
   }
-  if (!ended) return fail(0, "cut short");
   for (auto& list : table.Lists) std::stable_sort(list.begin(), list.end(), Better);
   return table;
 }
@@ -207,6 +183,10 @@ TScoreBook::TScoreBook(std::string dir) : Dir(std::move(dir)) {}
 
 std::string TScoreBook::Path() const {
   return Dir.empty() ? "" : Dir + "/scores";
+}
+
+std::string TScoreBook::LockPath() const {
+  return Dir + "/scores.lock";
 }
 
 bool TScoreBook::ReadLocked(TScoreTable* table) {
@@ -253,8 +233,9 @@ void TScoreBook::Load() {
       return;
     }
   }
-  TScoreLock lock(Dir, &why);
-  if (!lock.Held) return CannotKeep(why);
+  TFileLock lock;
+  if (lock.Take(LockPath(), kLockTries, kLockWaitMicros, &why) != TFileLock::TResult::Held)
+    return CannotKeep(why);
   TScoreTable table;
   if (ReadLocked(&table)) Scores = std::move(table);
 }
@@ -266,10 +247,11 @@ int TScoreBook::Add(int16_t size, int32_t seconds, int16_t moves) {
     CannotKeep(why);
     return Scores.Add(score);
   }
-  TScoreLock lock(Dir, &why);
+  TFileLock lock;
+  bool held = lock.Take(LockPath(), kLockTries, kLockWaitMicros, &why) == TFileLock::TResult::Held;
   TScoreTable table;
-  if (!lock.Held || !ReadLocked(&table)) {
-    if (!lock.Held) CannotKeep(why);
+  if (!held || !ReadLocked(&table)) {
+    if (!held) CannotKeep(why);
     return Scores.Add(score);
   }
   int place = table.Add(score);

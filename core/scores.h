@@ -95,6 +95,7 @@ class TScoreBook {
   // Under the lock: the table now on disk, moving an unreadable file aside. False when the
   // file can be neither read nor moved aside (then it must not be written).
   bool ReadLocked(TScoreTable* table);
+  std::string LockPath() const;
   void CannotKeep(const std::string& why);
 
   std::string Dir;

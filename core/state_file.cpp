@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,11 +74,19 @@ int RemoveLeftoverTempFiles(const std::string& dir) {
 }
 
 std::string StateDir(TXdgKind kind) {
-  const char* xdg = std::getenv(kind == TXdgKind::Data ? "XDG_DATA_HOME" : "XDG_CACHE_HOME");
+  struct TPlace {
+    const char* Variable;
+    const char* UnderHome;
+  };
+  static constexpr TPlace kPlaces[] = {{"XDG_DATA_HOME", "/.local/share/getorde"},
+                                       {"XDG_CACHE_HOME", "/.cache/getorde"},
+                                       {"XDG_STATE_HOME", "/.local/state/getorde"}};
+  const TPlace& place = kPlaces[static_cast<int>(kind)];
+  const char* xdg = std::getenv(place.Variable);
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/getorde";
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') return "";
-  return std::string(home) + (kind == TXdgKind::Data ? "/.local/share/getorde" : "/.cache/getorde");
+  return std::string(home) + place.UnderHome;
 }
 
 std::string StateDirProblem(TXdgKind kind) {
@@ -222,4 +231,89 @@ std::string KeepAside(const std::string& path, std::string* error) {
   }
   if (error) *error = path + ": no free name to move it aside to";
   return "";
+}
+
+uint64_t Fnv1a64(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::optional<int64_t> ParseDecimal(std::string_view text, int64_t max) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<TFramedLines> SplitFramedLines(std::string_view text, std::string_view magic,
+                                             int64_t newestVersion, size_t maxBytes, size_t maxLine,
+                                             TFrameError* error) {
+  auto fail = [&](TFrameFault fault, int line, int64_t version = 0) -> std::optional<TFramedLines> {
+    if (error) *error = {fault, line, version};
+    return std::nullopt;
+  };
+  if (text.size() > maxBytes) return fail(TFrameFault::TooLarge, 0);
+  if (text.empty() || text.back() != '\n') return fail(TFrameFault::CutShort, 0);
+  TFramedLines framed;
+  bool ended = false;
+  int number = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    std::string_view line = text.substr(at, nl - at);
+    at = nl + 1;
+    ++number;
+    if (line.size() > maxLine) return fail(TFrameFault::TooLong, number);
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        return fail(TFrameFault::ControlChar, number);
+    }
+    if (ended) return fail(TFrameFault::AfterEnd, number);
+    if (number == 1) {
+      if (line.substr(0, magic.size()) != magic) return fail(TFrameFault::NotThisKind, number);
+      auto version = ParseDecimal(line.substr(magic.size()), INT32_MAX);
+      if (!version || *version < 1) return fail(TFrameFault::NoVersion, number);
+      if (*version > newestVersion) return fail(TFrameFault::Newer, number, *version);
+      framed.Version = *version;
+    } else if (line == "end") {
+      ended = true;
+    } else {
+      framed.Lines.push_back(line);
+    }
+  }
+  if (!ended) return fail(TFrameFault::CutShort, 0);
+  return framed;
+}
+
+TFileLock::~TFileLock() {
+  if (Fd >= 0) close(Fd);
+}
+
+TFileLock::TResult TFileLock::Take(const std::string& path, int tries, unsigned waitMicros,
+                                   std::string* error) {
+  if (Fd >= 0) return TResult::Held;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) {
+    if (error) *error = Describe("cannot open", path);
+    return TResult::Failed;
+  }
+  for (int i = 0; i < tries; ++i) {
+    if (i > 0) usleep(waitMicros);
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      Fd = fd;
+      return TResult::Held;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+  }
+  bool busy = errno == EWOULDBLOCK || errno == EINTR;
+  if (error) *error = busy ? path + ": held by another program" : Describe("cannot lock", path);
+  close(fd);
+  return busy ? TResult::Busy : TResult::Failed;
 }

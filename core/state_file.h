@@ -3,14 +3,18 @@
 // never a broken one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-enum class TXdgKind { Data, Cache };
+enum class TXdgKind { Data, Cache, State };
 
-// The program's own folder: $XDG_DATA_HOME/getorde or $XDG_CACHE_HOME/getorde, falling back
-// to ~/.local/share/getorde and ~/.cache/getorde. A relative XDG value is ignored, as the base
-// directory rules require. Empty when neither the variable nor HOME gives an absolute path.
+// The program's own folder: $XDG_DATA_HOME/getorde, $XDG_CACHE_HOME/getorde or
+// $XDG_STATE_HOME/getorde, falling back to ~/.local/share/getorde, ~/.cache/getorde and
+// ~/.local/state/getorde. A relative XDG value is ignored, as the base directory rules
+// require. Empty when neither the variable nor HOME gives an absolute path.
 std::string StateDir(TXdgKind kind);
 // Why StateDir is empty, in Dutch for the user: which variable is missing or not absolute.
 std::string StateDirProblem(TXdgKind kind);
@@ -41,3 +45,58 @@ int RemoveLeftoverTempFiles(const std::string& dir);
 // Moves `path` aside to `path` + ".broken-YYYYMMDD-HHMMSS" (with a number added when that name
 // is taken) and returns the new name; empty with `error` set when it cannot be moved.
 std::string KeepAside(const std::string& path, std::string* error);
+
+// A decimal number of digits only (no sign, no blank), at most 18 of them; nullopt when it is
+// anything else or larger than `max`.
+std::optional<int64_t> ParseDecimal(std::string_view text, int64_t max);
+
+// The 64-bit FNV-1a hash of `bytes`: a change confined to one byte always changes it.
+uint64_t Fnv1a64(std::string_view bytes);
+
+// The frame of the program's text files: a first line "<magic><version>", lines of data, a
+// line "end", every line ended by a newline, no control character anywhere.
+enum class TFrameFault {
+  TooLarge,     // more than the file's largest size
+  CutShort,     // empty, no newline at the end, or no "end" line
+  NotThisKind,  // the first line does not begin with the magic
+  NoVersion,    // no version number after the magic
+  Newer,        // a version newer than this program reads
+  TooLong,      // a line longer than the file's longest
+  ControlChar,  // a control character (tab, carriage return, NUL, ...) in a line
+  AfterEnd,     // a line after the "end" line
+};
+struct TFrameError {
+  TFrameFault Fault = TFrameFault::CutShort;
+  int Line = 0;         // the line it is in, from 1; 0 for the file as a whole
+  int64_t Version = 0;  // for Newer: the version found
+};
+struct TFramedLines {
+  int64_t Version = 0;
+  // The lines between the first one and "end"; Lines[i] is line i + 2 of the file.
+  std::vector<std::string_view> Lines;
+};
+// Checks the frame of `text` and gives its data lines, which point into `text`.
+std::optional<TFramedLines> SplitFramedLines(std::string_view text, std::string_view magic,
+                                             int64_t newestVersion, size_t maxBytes, size_t maxLine,
+                                             TFrameError* error);
+
+// An flock'ed lock file: the lock is held while the object lives (closing the file lets go of
+// it, also when the process dies). Locks of two objects exclude each other, also in one
+// process.
+class TFileLock {
+ public:
+  enum class TResult { Held, Busy, Failed };
+  TFileLock() = default;
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  ~TFileLock();
+
+  // Opens `path` (made when missing, mode 0600; never through a symbolic link) and takes the
+  // lock, trying `tries` times `waitMicros` apart. Busy when another holder kept it all that
+  // time, Failed when the file cannot be opened or locked; `error` says why.
+  TResult Take(const std::string& path, int tries, unsigned waitMicros, std::string* error);
+  bool Held() const { return Fd >= 0; }
+
+ private:
+  int Fd = -1;
+};

@@ -1339,11 +1339,6 @@ int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
                   estimate(TSearch5(cross, Tables->G5, control)));
 }
 
-char MoveLetter(TMove move) {
-  static constexpr char kLetters[4] = {'L', 'R', 'U', 'D'};
-  return move >= mvLeft && move <= mvDown ? kLetters[move] : '?';
-}
-
 std::string MovesText(const std::vector<TMove>& moves) {
   if (moves.empty()) return "-";
   std::string text;

@@ -66,8 +66,6 @@ class TSolver {
   std::unique_ptr<TSolverTables> Tables;
 };
 
-// The letter of a move as the arrow key that makes it: L, R, U or D.
-char MoveLetter(TMove move);
 // The letters of `moves`, or "-" when there are none.
 std::string MovesText(const std::vector<TMove>& moves);
 

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "support/fsync_spy.h"
 #include "support/temp_dir.h"
@@ -25,19 +27,24 @@ TEST(StateDir, FollowsTheXdgVariablesAndFallsBackToHome) {
   struct Case {
     const char* dataHome;  // nullptr: unset
     const char* cacheHome;
+    const char* stateHome;
     const char* home;
-    std::string data, cache;
+    std::string data, cache, state;
   } cases[] = {
-      {"/x/data", "/x/cache", "/h", "/x/data/getorde", "/x/cache/getorde"},
+      {"/x/data", "/x/cache", "/x/state", "/h", "/x/data/getorde", "/x/cache/getorde",
+       "/x/state/getorde"},
       // Relative or empty values are ignored, as the base directory rules say.
-      {"rel/data", "", "/h", "/h/.local/share/getorde", "/h/.cache/getorde"},
-      {nullptr, nullptr, "/h", "/h/.local/share/getorde", "/h/.cache/getorde"},
-      {nullptr, nullptr, "relative-home", "", ""},
-      {nullptr, nullptr, nullptr, "", ""},
-      {"/x/data", nullptr, nullptr, "/x/data/getorde", ""},
+      {"rel/data", "", "rel/state", "/h", "/h/.local/share/getorde", "/h/.cache/getorde",
+       "/h/.local/state/getorde"},
+      {nullptr, nullptr, nullptr, "/h", "/h/.local/share/getorde", "/h/.cache/getorde",
+       "/h/.local/state/getorde"},
+      {nullptr, nullptr, "", "relative-home", "", "", ""},
+      {nullptr, nullptr, nullptr, nullptr, "", "", ""},
+      {"/x/data", nullptr, "/x/state", nullptr, "/x/data/getorde", "", "/x/state/getorde"},
   };
   for (const Case& c : cases) {
-    ScopedEnv data("XDG_DATA_HOME", ""), cache("XDG_CACHE_HOME", ""), home("HOME", "");
+    ScopedEnv data("XDG_DATA_HOME", ""), cache("XDG_CACHE_HOME", ""), state("XDG_STATE_HOME", ""),
+        home("HOME", "");
     auto set = [](const char* name, const char* value) {
       if (value)
         setenv(name, value, 1);
@@ -46,10 +53,63 @@ TEST(StateDir, FollowsTheXdgVariablesAndFallsBackToHome) {
     };
     set("XDG_DATA_HOME", c.dataHome);
     set("XDG_CACHE_HOME", c.cacheHome);
+    set("XDG_STATE_HOME", c.stateHome);
     set("HOME", c.home);
     EXPECT_EQ(StateDir(TXdgKind::Data), c.data) << (c.dataHome ? c.dataHome : "(unset)");
     EXPECT_EQ(StateDir(TXdgKind::Cache), c.cache) << (c.cacheHome ? c.cacheHome : "(unset)");
+    EXPECT_EQ(StateDir(TXdgKind::State), c.state) << (c.stateHome ? c.stateHome : "(unset)");
   }
+}
+
+TEST(ParseDecimal, TakesPlainDigitsUpToTheLimit) {
+  struct Case {
+    const char* text;
+    int64_t max;
+    std::optional<int64_t> value;
+  } cases[] = {
+      {"0", 5, 0},
+      {"5", 5, 5},
+      {"6", 5, std::nullopt},
+      {"2147483647000", int64_t{INT32_MAX} * 1000, int64_t{INT32_MAX} * 1000},
+      {"2147483647001", int64_t{INT32_MAX} * 1000, std::nullopt},
+      {"999999999999999999", INT64_MAX, 999999999999999999},
+      // Nineteen digits could overflow: refused, whatever the limit.
+      {"1000000000000000000", INT64_MAX, std::nullopt},
+      {"99999999999999999999999", INT64_MAX, std::nullopt},
+      {"", 5, std::nullopt},
+      {"-1", 5, std::nullopt},
+      {"+1", 5, std::nullopt},
+      {" 1", 5, std::nullopt},
+      {"1 ", 5, std::nullopt},
+      {"1a", 5, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text, c.max), c.value) << c.text;
+}
+
+TEST(Fnv1a64, HasTheKnownValues) {
+  EXPECT_EQ(Fnv1a64(""), 0xcbf29ce484222325ull);
+  EXPECT_EQ(Fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(Fnv1a64("foobar"), 0x85944171f73967e8ull);
+}
+
+TEST(FileLock, OneHolderAtATimeAndLetGoWhenItGoes) {
+  TempDir t;
+  std::string error;
+  auto first = std::make_unique<TFileLock>();
+  ASSERT_EQ(first->Take(t / "x.lock", 1, 0, &error), TFileLock::TResult::Held) << error;
+  EXPECT_TRUE(first->Held());
+  TFileLock second;
+  // Two tries 1 ms apart, both refused while the first holds it.
+  EXPECT_EQ(second.Take(t / "x.lock", 2, 1000, &error), TFileLock::TResult::Busy);
+  EXPECT_FALSE(second.Held());
+  EXPECT_NE(error.find("x.lock"), std::string::npos) << error;
+  first.reset();
+  EXPECT_EQ(second.Take(t / "x.lock", 1, 0, &error), TFileLock::TResult::Held) << error;
+  // A lock file that is a symbolic link is not followed.
+  ASSERT_EQ(symlink((t / "x.lock").c_str(), (t / "link.lock").c_str()), 0);
+  TFileLock third;
+  EXPECT_EQ(third.Take(t / "link.lock", 1, 0, &error), TFileLock::TResult::Failed);
+  EXPECT_EQ(third.Take(t / "no/such/folder.lock", 1, 0, &error), TFileLock::TResult::Failed);
 }
 
 TEST(MakeDirs, MakesEveryMissingFolderPrivately) {
