@@ -709,7 +709,7 @@ class TSearch {
 
   // False when cancelled, or when more than `budget` nodes would be needed.
   bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes,
-           uint64_t budget = std::numeric_limits<uint64_t>::max()) {
+           uint64_t budget = std::numeric_limits<uint64_t>::max(), uint64_t* generated = nullptr) {
     Load(cells);
     Budget = budget;
     Spent = 0;
@@ -720,6 +720,8 @@ class TSearch {
       nodes += Nodes;
       Spent += Nodes;
       Nodes = 0;
+      if (generated) *generated += Generated;
+      Generated = 0;
       if (found < 0) return false;
       if (found > 0) {
         moves = Solution;
@@ -801,6 +803,7 @@ class TSearch {
       if (last != mvNone && d == (last ^ 1)) continue;  // undoing the last move
       const int from = Source[hole][d];
       if (from < 0) continue;
+      ++Generated;
       const int tile = Cells[from];
       const int p = PatternOf[tile], m = MirrorPatternOf[tile];
       const int oldValue = p >= 0 ? Value[p] : 0, oldMirror = m >= 0 ? MirrorValue[m] : 0;
@@ -900,15 +903,25 @@ class TSearch {
   int MirrorSum = 0;
   int NextBound = 0;
   uint64_t Nodes = 0;
+  uint64_t Generated = 0;
   uint64_t Spent = 0;
   uint64_t Budget = 0;
 };
 
-// The 4x4 patterns: two blocks of six tiles (the left and the right half of the top three
-// rows) and the bottom row's three.
-const std::vector<std::vector<int>> kPatterns4 = {
-    {1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
-using TSearch4 = TSearch<6, 16, 3, 2, true>;
+// The 4x4 searches, by the sizes of the partition's patterns.
+using TSearch663 = TSearch<6, 16, 3, 2, true>;
+using TSearch555 = TSearch<5, 16, 5, 2, true>;
+
+// Calls `f` with a 4x4 search on the tables of `h`.
+template <typename F>
+auto WithSearch4(const THeuristic& h, const TGeometry& g, const TSolverControl& control, F&& f) {
+  if (h.Patterns.front().Tiles.size() == 5) {
+    TSearch555 search(h, g, control);
+    return f(search);
+  }
+  TSearch663 search(h, g, control);
+  return f(search);
+}
 
 // An exact table for one step on the 5x5 board: the fewest moves of any tiles that bring the
 // given tiles to their cells, with the cells of the steps before never entered. Its states are
@@ -1030,10 +1043,10 @@ const std::vector<std::vector<int>> kCrossPatterns5 = {{1, 6, 11, 16},   {2, 3, 
 
 class TSolverTables {
  public:
-  TSolverTables() : G3(3), G4(4), G5(5) {
+  explicit TSolverTables(const TPartition& partition4) : G3(3), G4(4), G5(5) {
     // Four bits keep the 3x3 table exact.
     Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}}, 4);
-    Pdb4.Init(4, kPatterns4, 2, true);
+    Pdb4.Init(4, partition4, 2, true);
     Bound5.Init(5, kPatterns5, 2);
     Cross5.Init(5, kCrossPatterns5, 2);
     // Top row: three tiles, then the last two together (one alone cannot get in); then the
@@ -1050,11 +1063,37 @@ class TSolverTables {
   bool StagesBuilt = false;
 };
 
-TSolver::TSolver(std::string cacheDir) : CacheDir(std::move(cacheDir)) {}
+// Two blocks of six tiles (the left and the right half of the top three rows) and the bottom
+// row's three.
+const TPartition kPartition4 = {{1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
+
+TSolver::TSolver(std::string cacheDir) : TSolver(std::move(cacheDir), kPartition4) {}
+
+TSolver::TSolver(std::string cacheDir, TPartition partition4)
+    : CacheDir(std::move(cacheDir)), Partition4(std::move(partition4)) {
+  if (!Partition4Error(Partition4).empty()) std::abort();
+}
+
 TSolver::~TSolver() = default;
 
+std::string TSolver::Partition4Error(const TPartition& partition) {
+  std::vector<size_t> sizes;
+  std::array<int, 16> seen{};
+  for (const std::vector<int>& pattern : partition) {
+    sizes.push_back(pattern.size());
+    for (int tile : pattern) {
+      if (tile < 1 || tile > 15) return "a tile outside 1 to 15";
+      if (seen[tile]++) return "a tile in two patterns";
+    }
+  }
+  if (std::count(seen.begin() + 1, seen.end(), 1) != 15) return "not every tile in a pattern";
+  if (sizes != std::vector<size_t>{6, 6, 3} && sizes != std::vector<size_t>{5, 5, 5})
+    return "patterns of other sizes than 6-6-3 or 5-5-5";
+  return {};
+}
+
 bool TSolver::Prepare(int16_t n, const TSolverControl& control) {
-  if (!Tables) Tables = std::make_unique<TSolverTables>();
+  if (!Tables) Tables = std::make_unique<TSolverTables>(Partition4);
   switch (n) {
     case 3:
       return Tables->Exact3.Prepare(CacheDir, control);
@@ -1186,6 +1225,7 @@ class TBoundParts {
 // Solves the inner 4x4 `board` shortest within a budget of nodes (about a quarter of a
 // second); the rare board that needs more is solved with a weighted estimate instead, which
 // is much faster and at most half as long again. False when cancelled.
+template <typename TSearch4>
 bool SolveInner(TSearch4& inner, const std::array<int8_t, kMaxCells>& board,
                 const TSolverControl& control, std::vector<TMove>& moves, uint64_t& nodes) {
   constexpr uint64_t kInnerBudget = 2'000'000;
@@ -1224,21 +1264,26 @@ bool SolveInStages(const TSolverTables& t, const std::array<int8_t, kMaxCells>& 
     int Estimate = 0;
   };
   std::array<TPlan, 2> plans;
-  TSearch4 inner(t.Pdb4, t.G4, control);
-  for (size_t i = 0; i < plans.size(); ++i) {
-    TPlan& plan = plans[i];
-    plan.Mirrored = i % 2 == 1;
-    plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
-    for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
-    plan.Inner = InnerOf(plan.Cells);
-    inner.Load(plan.Inner);
-    plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
-  }
+  std::vector<TMove> rest;
+  bool solved = WithSearch4(t.Pdb4, t.G4, control, [&](auto& inner) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+      TPlan& plan = plans[i];
+      plan.Mirrored = i % 2 == 1;
+      plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
+      for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
+      plan.Inner = InnerOf(plan.Cells);
+      inner.Load(plan.Inner);
+      plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
+    }
+    const TPlan& best =
+        *std::min_element(plans.begin(), plans.end(),
+                          [](const TPlan& a, const TPlan& b) { return a.Estimate < b.Estimate; });
+    return SolveInner(inner, best.Inner, control, rest, nodes);
+  });
+  if (!solved) return false;
   TPlan& plan = *std::min_element(plans.begin(), plans.end(), [](const TPlan& a, const TPlan& b) {
     return a.Estimate < b.Estimate;
   });
-  std::vector<TMove> rest;
-  if (!SolveInner(inner, plan.Inner, control, rest, nodes)) return false;
   plan.Moves.insert(plan.Moves.end(), rest.begin(), rest.end());
   if (plan.Mirrored) {
     for (TMove& m : plan.Moves) m = kTransposedMove[m];
@@ -1269,10 +1314,16 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
   ReportProgress(control, -1);
   TSolverTables& t = *Tables;
   if (n == 3 || n == 4) {
-    result.Cancelled =
-        n == 3
-            ? !TSearch<8, 9, 8, 4>(t.Exact3, t.G3, control).Run(cells, result.Moves, result.Nodes)
-            : !TSearch4(t.Pdb4, t.G4, control).Run(cells, result.Moves, result.Nodes);
+    const auto run = [&](auto& search) {
+      return search.Run(cells, result.Moves, result.Nodes, std::numeric_limits<uint64_t>::max(),
+                        &result.Generated);
+    };
+    if (n == 3) {
+      TSearch<8, 9, 8, 4> search(t.Exact3, t.G3, control);
+      result.Cancelled = !run(search);
+    } else {
+      result.Cancelled = !WithSearch4(t.Pdb4, t.G4, control, run);
+    }
     if (result.Cancelled) result.Moves.clear();
     result.Optimal = !result.Cancelled;
     return result;
@@ -1320,16 +1371,17 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
 
 int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
   if (!puzzle.IsSolvable()) return -1;
-  if (!Tables) Tables = std::make_unique<TSolverTables>();
+  if (!Tables) Tables = std::make_unique<TSolverTables>(Partition4);
   const int16_t n = puzzle.Size();
   THeuristic& h = n == 3 ? Tables->Exact3 : n == 4 ? Tables->Pdb4 : Tables->Bound5;
   if (!h.Prepare(CacheDir, control)) return -1;
-  auto estimate = [&](auto search) {
+  auto estimate = [&](auto&& search) {
     search.Load(CellsOf(puzzle));
     return search.Estimate();
   };
   if (n == 3) return estimate(TSearch<8, 9, 8, 4>(h, Tables->G3, control));
-  if (n == 4) return estimate(TSearch4(h, Tables->G4, control));
+  if (n == 4)
+    return WithSearch4(h, Tables->G4, control, [&](auto& search) { return estimate(search); });
   // 5x5: the larger of the bounds of the two partitions.
   THeuristic& cross = Tables->Cross5;
   if (!cross.Prepare(CacheDir, control)) return -1;

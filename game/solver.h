@@ -26,7 +26,13 @@ struct TSolveResult {
   std::vector<TMove> Moves;
   // The nodes the searches expanded.
   uint64_t Nodes = 0;
+  // The nodes the 3x3 and 4x4 searches generated (each child made, pruned or not), the count
+  // the literature on pattern databases gives; 0 on 5x5.
+  uint64_t Generated = 0;
 };
+
+// Disjoint sets of tiles (patterns) that together hold every tile of the board once.
+using TPartition = std::vector<std::vector<int>>;
 
 // What a caller on another thread may do to a running job: stop it, and watch its progress in
 // thousandths while tables are built (-1 once the search proper runs).
@@ -35,12 +41,18 @@ struct TSolverControl {
   std::atomic<int>* Progress = nullptr;
 };
 
+// The 4x4 heuristic the game uses.
+extern const TPartition kPartition4;
+
 class TSolverTables;
 
 class TSolver {
  public:
   // Tables are kept as files in `cacheDir` when it is not empty; nothing is built yet.
   explicit TSolver(std::string cacheDir = {});
+  // The same with another 4x4 heuristic than kPartition4, for comparing heuristics; the
+  // partition must be one that Partition4Error accepts.
+  TSolver(std::string cacheDir, TPartition partition4);
   ~TSolver();
   TSolver(const TSolver&) = delete;
   TSolver& operator=(const TSolver&) = delete;
@@ -60,8 +72,13 @@ class TSolver {
   static constexpr size_t kBeamWidth = 8000;
   void SetBeamWidth(size_t width) { BeamWidth = width; }
 
+  // Why `partition` cannot be the 4x4 heuristic, or "" when it can: the searches are compiled
+  // for 6-6-3 (two patterns of six tiles and one of three) and 5-5-5.
+  static std::string Partition4Error(const TPartition& partition);
+
  private:
   std::string CacheDir;
+  TPartition Partition4;
   size_t BeamWidth = kBeamWidth;
   std::unique_ptr<TSolverTables> Tables;
 };
