@@ -648,7 +648,10 @@ struct THeuristic {
         }
         if (!path.empty()) StoreCached(cacheDir, path, db);
       }
-      if (db.WantSpread) db.SpreadOut();
+    }
+    // Spread once all are built, so that no spread copy is held while another table is built.
+    for (TPatternDb& db : Patterns) {
+      if (db.WantSpread && db.Source < 0) db.SpreadOut();
     }
     return true;
   }
@@ -1063,9 +1066,12 @@ class TSolverTables {
   bool StagesBuilt = false;
 };
 
-// Two blocks of six tiles (the left and the right half of the top three rows) and the bottom
-// row's three.
-const TPartition kPartition4 = {{1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
+// Two patterns of six tiles (the top row with the two cells below its middle, and the left
+// half of the bottom three rows with 11) and three (8, 12, 15 along the right edge). Chosen
+// by measurement (bench/README.md): on the bench's random boards the search generates 489,142
+// nodes per board, against 921,125 with the left and right halves of the top three rows and
+// the bottom row's three.
+const TPartition kPartition4 = {{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 15}};
 
 TSolver::TSolver(std::string cacheDir) : TSolver(std::move(cacheDir), kPartition4) {}
 

@@ -1,5 +1,5 @@
 // Finds solutions for a board: shortest ones on 3x3 and 4x4 (IDA* on additive pattern
-// databases: on 4x4 two blocks of six tiles and one of three, each bound also taken on the
+// databases: on 4x4 two patterns of six tiles and one of three, each bound also taken on the
 // board's mirror image), a good one fast on 5x5 (a beam search that values its boards by two
 // partitions of the tiles into pattern databases, its way then shortened stretch by stretch;
 // should it find none, the top row and the left column are placed by exact sub-goal tables
@@ -92,7 +92,7 @@ std::string MovesText(const std::vector<TMove>& moves);
 namespace pdb_cache {
 // The file name in the cache folder for the pattern `tiles` of an n x n board.
 std::string FileName(int16_t n, const std::vector<int>& tiles);
-inline constexpr uint32_t kVersion = 2;
+inline constexpr uint32_t kVersion = 3;
 // The file starts with 8 bytes of magic, then the version as 4 bytes, least significant first,
 // and ends with this checksum (8 bytes, least significant first) of all bytes before it.
 uint64_t Checksum(const std::string& bytes, size_t count);

@@ -150,10 +150,10 @@ TEST(Solver, TablesTakeTheirBitsForEachPlacementOfTheirTiles) {
   ASSERT_TRUE(solver.Prepare(3));
   EXPECT_EQ(solver.TableBytes(), 362880u / 2);  // 9! / 1!: the eight tiles on nine cells, 4 bits
   ASSERT_TRUE(solver.Prepare(4));
-  // Two bits each: six tiles (16! / 10!, one table for both mirror-image blocks) and three
-  // (16! / 13!); for the search the same again spread by cells (16^6 and 16^3 entries).
+  // Two bits each: twice six tiles (16! / 10!) and three (16! / 13!); for the search the same
+  // again spread by cells (16^6 and 16^3 entries).
   EXPECT_EQ(solver.TableBytes(),
-            362880u / 2 + 5765760u / 4 + 3360u / 4 + 16777216u / 4 + 4096u / 4);
+            362880u / 2 + 2 * 5765760u / 4 + 3360u / 4 + 2 * 16777216u / 4 + 4096u / 4);
   EXPECT_TRUE(solver.IsPrepared(3));
   EXPECT_TRUE(solver.IsPrepared(4));
   EXPECT_FALSE(solver.IsPrepared(5));
