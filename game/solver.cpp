@@ -1,11 +1,14 @@
 #include "game/solver.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -618,24 +621,72 @@ std::string Header(const TPatternDb& db) {
   return out;
 }
 
-// The table from the file at `path` when it is whole and of this format and pattern. A file
-// that is there but cannot be read at all (or is far too large to be one) is moved aside, so
-// that the rebuilt table never replaces it; one that reads but is wrong is simply replaced.
+// Reads up to `count` bytes into `to`; the bytes read, or -1 on an error.
+ssize_t ReadFully(int fd, char* to, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, to + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+uint64_t Fnv1a(uint64_t h, const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    h ^= static_cast<uint8_t>(bytes[i]);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+// The table from the file at `path` when it is whole and of this format and pattern, read
+// straight into the table (no copy of the file is held beside it). A file that is there but
+// cannot be read at all (or is far too large to be one) is moved aside, so that the rebuilt
+// table never replaces it; one that reads but is wrong is simply replaced.
 bool LoadCached(const std::string& path, TPatternDb& db) {
-  std::string header = Header(db);
-  size_t tableSize = PackedSize(db);
-  size_t total = header.size() + tableSize + 8;
+  const std::string header = Header(db);
+  const size_t tableSize = PackedSize(db), total = header.size() + tableSize + 8;
   std::string error;
-  std::optional<std::string> bytes = ReadSmallFile(path, total + 1, &error);
-  if (!bytes && access(path.c_str(), F_OK) == 0) KeepAside(path, &error);
-  if (!bytes || bytes->size() != total || bytes->compare(0, header.size(), header) != 0)
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) KeepAside(path, &error);
     return false;
-  uint64_t sum = 0;
-  for (int i = 0; i < 8; ++i)
-    sum |= static_cast<uint64_t>(static_cast<uint8_t>((*bytes)[total - 8 + i])) << (8 * i);
-  if (sum != pdb_cache::Checksum(*bytes, total - 8)) return false;
-  db.Table.assign(bytes->begin() + header.size(), bytes->end() - 8);
-  return true;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > total + 1) {
+    close(fd);
+    KeepAside(path, &error);
+    return false;
+  }
+  std::string head(header.size(), '\0');
+  char sum[9];
+  bool good = ReadFully(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+              head == header;
+  if (good) {
+    db.Table.resize(tableSize);
+    // The checksum's 8 bytes, and one more that must not be there.
+    good = ReadFully(fd, reinterpret_cast<char*>(db.Table.data()), tableSize) ==
+               static_cast<ssize_t>(tableSize) &&
+           ReadFully(fd, sum, sizeof sum) == 8;
+  }
+  close(fd);
+  if (good) {
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i)
+      stored |= static_cast<uint64_t>(static_cast<uint8_t>(sum[i])) << (8 * i);
+    const uint64_t h = Fnv1a(Fnv1a(kFnvStart, header.data(), header.size()),
+                             reinterpret_cast<const char*>(db.Table.data()), tableSize);
+    good = h == stored;
+  }
+  if (!good) db.Table = {};
+  return good;
 }
 
 void StoreCached(const std::string& dir, const std::string& path, const TPatternDb& db) {
@@ -667,10 +718,6 @@ struct THeuristic {
     TGeometry g(n);
     for (int t = 1; t < n * n; ++t) Mirror[t] = static_cast<int8_t>(g.Transposed[t - 1] + 1);
     UseMirror = patterns.size() > 1;
-    // A pattern whose homes are, tile for tile, the left-right mirror image of an earlier
-    // one's has the same values at mirrored cells, as long as the hole can reach every free
-    // cell when either is home (true of the blocks used here), so it shares that table.
-    const auto mirrored = [n](int tile) { return (tile - 1) / n * n + n - 1 - (tile - 1) % n + 1; };
     for (size_t p = 0; p < patterns.size(); ++p) {
       TPatternDb db;
       db.N = n;
@@ -681,11 +728,9 @@ struct THeuristic {
         PatternOf[db.Tiles[i]] = static_cast<int8_t>(p);
         Slot[db.Tiles[i]] = static_cast<int8_t>(i);
       }
+      // A pattern that may read an earlier one's table through the mirror image shares it.
       for (size_t q = 0; q < p && db.Source < 0; ++q) {
-        const std::vector<int>& other = patterns[q];
-        if (other.size() == db.Tiles.size() &&
-            std::equal(other.begin(), other.end(), db.Tiles.begin(),
-                       [&](int a, int b) { return mirrored(a) == b; }))
+        if (pattern_db::MayShareMirrored(static_cast<int16_t>(n), patterns[q], db.Tiles))
           db.Source = static_cast<int>(q);
       }
       Patterns.push_back(std::move(db));
@@ -1496,10 +1541,42 @@ std::string pdb_cache::FileName(int16_t n, const std::vector<int>& tiles) {
 }
 
 uint64_t pdb_cache::Checksum(const std::string& bytes, size_t count) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (size_t i = 0; i < count; ++i) {
-    h ^= static_cast<uint8_t>(bytes[i]);
-    h *= 1099511628211ull;
+  return Fnv1a(kFnvStart, bytes.data(), count);  // FNV-1a
+}
+
+bool pattern_db::MayShareMirrored(int16_t n, const std::vector<int>& pattern,
+                                  const std::vector<int>& mirrored) {
+  const int cells = n * n;
+  if (n < 2 || n > kMaxBoardSize || pattern.size() != mirrored.size()) return false;
+  uint32_t occupied = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const int tile = pattern[i], other = mirrored[i];
+    if (tile < 1 || tile >= cells || other < 1 || other >= cells) return false;
+    const int home = tile - 1;
+    if (other - 1 != home / n * n + n - 1 - home % n) return false;
+    occupied |= 1u << home;
   }
-  return h;
+  // The blank region of the hole's home in the goal of `pattern`, grown a cell at a time.
+  uint32_t region = 1u << (cells - 1);
+  for (uint32_t last = 0; region != last;) {
+    last = region;
+    for (int c = 0; c < cells; ++c) {
+      if (!(last >> c & 1)) continue;
+      for (int d = 0; d < 4; ++d) {
+        const int r = c / n + kDirections[d].DRow, col = c % n + kDirections[d].DCol;
+        if (r >= 0 && r < n && col >= 0 && col < n && !(occupied >> (r * n + col) & 1))
+          region |= 1u << (r * n + col);
+      }
+    }
+  }
+  return region >> (cells - n) & 1;
+}
+
+std::vector<uint8_t> pattern_db::BuildTable(int16_t n, const std::vector<int>& tiles, int bits) {
+  TPatternDb db;
+  db.N = n;
+  db.Tiles = tiles;
+  db.Bits = bits;
+  if (!db.Build(TGeometry(n), {}, 0, 1)) return {};
+  return std::move(db.Table);
 }

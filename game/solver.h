@@ -88,6 +88,26 @@ char MoveLetter(TMove move);
 // The letters of `moves`, or "-" when there are none.
 std::string MovesText(const std::vector<TMove>& moves);
 
+// A pattern database on its own, exposed for the tests.
+namespace pattern_db {
+// Whether the pattern `mirrored` may read the table of `pattern` at the left-right mirror
+// images of its tiles' cells. That needs the homes of `mirrored` to be, tile for tile, the
+// mirror images of those of `pattern`, and one more thing: a table is searched from its goal
+// (its tiles home) with the hole in the blank region of the hole's own home, the bottom right
+// corner; read through the mirror, it is searched from the mirrored goal with the hole in the
+// region of the bottom left corner. That is the table of `mirrored` exactly when the two
+// corners lie in one region of the goal of `pattern`: when the hole, with the tiles of
+// `pattern` home, can go from one bottom corner to the other without moving one of them.
+// (That the hole reaches every free cell in both goals is enough, but more than needed.)
+bool MayShareMirrored(int16_t n, const std::vector<int>& pattern, const std::vector<int>& mirrored);
+// The table of `tiles` on an n x n board as the solver builds it, `bits` bits a value: for
+// the tiles' cells, ranked as digits (digit i the cells below tile i's that the tiles before
+// it leave free, the first tile's the highest, in the radix of the cells left), half the
+// excess of the pattern's fewest moves over its tiles' distances from home, at most the
+// largest value of those bits. Patterns of up to eight tiles on 3x3 and 4x4, four on 5x5.
+std::vector<uint8_t> BuildTable(int16_t n, const std::vector<int>& tiles, int bits);
+}  // namespace pattern_db
+
 // The cache file format of one pattern database, exposed for the tests that damage it.
 namespace pdb_cache {
 // The file name in the cache folder for the pattern `tiles` of an n x n board.
