@@ -126,7 +126,7 @@ T OrInto(T& word, T bits, bool shared) {
 // a row lie in layers of one parity: a layer's rows are never reached from that layer, and
 // the regions a row first gets in the next layer are kept beside those it has, in one word.
 // The layers themselves are two bits per row (this layer's and the next), so the build needs
-// little more than that word per row: about 29 MB for six tiles on 4x4.
+// little more than that word per row: about 28 MB for six tiles on 4x4.
 template <int K, int C>
 class TPatternBuilder {
  public:
@@ -169,7 +169,6 @@ class TPatternBuilder {
     Largest = (1u << Bits) - 1;
     LookUpRegions();
     State.assign(kRows, 0);
-    Full.assign(kWords, 0);
     Layer.assign(kWords, 0);
     NextLayer.assign(kWords, 0);
     // Placements that are never reached (only when the hole is the one free cell) keep the
@@ -225,9 +224,9 @@ class TPatternBuilder {
   // A tile at `cell` moved in direction d goes to cell + kOffset[d].
   static constexpr int kOffset[4] = {1, -1, N, -N};
 
-  // A row's moves that lead to a row not yet known to be full, found a few rows before they
-  // are taken.
-  struct TMove1 {
+  // A move of tile Tile from cell From in direction Dir, to row Target; a row's moves, found
+  // a few rows before they are taken.
+  struct TTileMove {
     uint32_t Target;
     int8_t From, Dir, Tile;
   };
@@ -235,7 +234,7 @@ class TPatternBuilder {
     TMask Open;
     int Away;
     int Count;
-    TMove1 Moves[4 * K];
+    TTileMove Moves[4 * K];
   };
 
   // The blank region: the cells of `open` that a hole at `cell` reaches, grown a step in all
@@ -303,7 +302,6 @@ class TPatternBuilder {
     const TMask free = static_cast<TMask>(kAll & ~homeCells);
     const TMask startCells = Region(C - 1, free);
     State[start] = startCells | static_cast<TState>(startCells) << S;
-    if (startCells == free) Full[start / 64] |= uint64_t{1} << (start % 64);
     Layer[start / 64] |= uint64_t{1} << (start % 64);
     WriteValue(start, 0, false);
   }
@@ -373,16 +371,9 @@ class TPatternBuilder {
     const auto look = [&](int d, int cell) {
       const int i = tileAt[cell];
       const uint32_t target = row + static_cast<uint32_t>(RankChange(d, i, cell, tileAt));
-      // Without a branch, which the processor could not foresee: a full target is written but
-      // not counted, and the row's own word is fetched instead of its word.
-      const bool isFull =
-          std::atomic_ref<uint64_t>(Full[target / 64]).load(std::memory_order_relaxed) >>
-              (target % 64) &
-          1;
-      __builtin_prefetch(&State[isFull ? row : target], 1);
-      m.Moves[count] = {target, static_cast<int8_t>(cell), static_cast<int8_t>(d),
-                        static_cast<int8_t>(i)};
-      count += !isFull;
+      __builtin_prefetch(&State[target], 1);
+      m.Moves[count++] = {target, static_cast<int8_t>(cell), static_cast<int8_t>(d),
+                          static_cast<int8_t>(i)};
     };
     // The tiles that move into the new regions, by direction.
     const TMask movers[4] = {
@@ -419,7 +410,7 @@ class TPatternBuilder {
   // taken by the one whose atomic update of the row's cells first adds it.
   void TakeMoves(const TMoves& m, int depth, bool shared) {
     for (int j = 0; j < m.Count; ++j) {
-      const TMove1 move = m.Moves[j];
+      const TTileMove move = m.Moves[j];
       const int from = move.From, into = from + kOffset[move.Dir];
       const TMask fromBit = static_cast<TMask>(1u << from);
       std::atomic_ref<TState> known(State[move.Target]);
@@ -430,8 +421,6 @@ class TPatternBuilder {
           OrInto(State[move.Target], cells | static_cast<TState>(cells) << S, shared);
       if (before & fromBit) continue;
       const TMask had = static_cast<TMask>(before & kHave);
-      if ((had | cells) == targetOpen)
-        OrInto(Full[move.Target / 64], uint64_t{1} << (move.Target % 64), shared);
       // Only one update sees no region before it.
       if (had == 0)
         WriteValue(move.Target,
@@ -495,9 +484,6 @@ class TPatternBuilder {
   uint64_t NearMoves[K][C] = {};
   std::vector<TMask> Regions;
   std::vector<TState> State;
-  // One bit for each row whose free cells have all been reached: small enough to stay in the
-  // processor's cache, it answers most looks at rows searched before.
-  std::vector<uint64_t> Full;
   // One bit for each row in this layer, and in the next.
   std::vector<uint64_t> Layer, NextLayer;
   std::vector<uint8_t> Values;
