@@ -516,44 +516,52 @@ struct TPatternDb {
   bool WantSpread = false;
   std::vector<uint8_t> Spread;
 
+  // Spreads the copy for the search: the table's values again, placed by the tiles' cells as
+  // the digits of a number in base N * N instead of by their rank, so that the search keeps
+  // each pattern's place in it by one addition a move.
   void SpreadOut() {
     const uint32_t cells = static_cast<uint32_t>(N * N), k = static_cast<uint32_t>(Tiles.size());
     uint64_t entries = 1;
     for (uint32_t i = 0; i < k; ++i) entries *= cells;
-    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits);
-    Spread.assign((entries + perByte - 1) / perByte, 0);
+    Spread.assign((entries + PerByte() - 1) / PerByte(), 0);
     // The last tile's values, shifted to a byte, must fit one 64-bit word.
     if (cells * static_cast<uint32_t>(Bits) > 56) std::abort();
-    // The placements in the order of their rank: each tile's cell rising among the cells the
-    // tiles before it leave free. The spread places then rise too, so both are run through in
-    // order.
     uint64_t rank = 0;
-    const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
-                           uint64_t weight) -> void {
-      if (tile + 1 < k) {
-        for (uint32_t c = 0; c < cells; ++c) {
-          if (!(occupied & (1u << c)))
-            self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
-        }
-        return;
-      }
-      // The last tile's cells (most of the work) are gathered in one word, written at once.
-      uint64_t word = 0;
-      for (uint32_t c = 0; c < cells; ++c) {
-        if (occupied & (1u << c)) continue;
-        const uint64_t value =
-            Table[rank / perByte] >> (rank % perByte * static_cast<uint64_t>(Bits)) &
-            ((1u << Bits) - 1);
-        word |= value << (c * static_cast<uint32_t>(Bits));
-        ++rank;
-      }
-      const uint64_t bit = at * static_cast<uint64_t>(Bits);
-      for (uint64_t b = bit / 8, v = word << bit % 8; v; ++b, v >>= 8)
-        Spread[b] |= static_cast<uint8_t>(v);
-    };
-    place(place, 0, 0, 0, entries / cells);
+    SpreadFrom(0, 0, 0, entries / cells, rank);
   }
 
+ private:
+  uint32_t PerByte() const { return 8 / static_cast<uint32_t>(Bits); }
+
+  // The placements of tiles `tile` on, the cells in `occupied` taken by those before, in the
+  // order of their rank (each tile's cell rising among the cells the tiles before it leave
+  // free): their spread places `at` + cell * `weight` rise too, so both are run through in
+  // order. `rank` is that of the next placement.
+  void SpreadFrom(uint32_t tile, uint32_t occupied, uint64_t at, uint64_t weight, uint64_t& rank) {
+    const uint32_t cells = static_cast<uint32_t>(N * N), k = static_cast<uint32_t>(Tiles.size());
+    if (tile + 1 < k) {
+      for (uint32_t c = 0; c < cells; ++c) {
+        if (!(occupied & (1u << c)))
+          SpreadFrom(tile + 1, occupied | 1u << c, at + c * weight, weight / cells, rank);
+      }
+      return;
+    }
+    // The last tile's cells (most of the work) are gathered in one word, written at once.
+    uint64_t word = 0;
+    for (uint32_t c = 0; c < cells; ++c) {
+      if (occupied & (1u << c)) continue;
+      const uint64_t value =
+          Table[rank / PerByte()] >> (rank % PerByte() * static_cast<uint64_t>(Bits)) &
+          ((1u << Bits) - 1);
+      word |= value << (c * static_cast<uint32_t>(Bits));
+      ++rank;
+    }
+    const uint64_t bit = at * static_cast<uint64_t>(Bits);
+    for (uint64_t b = bit / 8, v = word << bit % 8; v; ++b, v >>= 8)
+      Spread[b] |= static_cast<uint8_t>(v);
+  }
+
+ public:
   // Builds the table; false when cancelled.
   bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
              int progressSpan) {
