@@ -266,6 +266,8 @@ TEST(PatternDb, MirroredPatternsShareATableOnlyWhenTheHoleJoinsTheBottomCorners)
       {5, {1, 2, 6, 7}, {5, 4, 10, 9}, true},
       // 2 and 5 shut the top left cell in, but the bottom corners stay joined.
       {4, {2, 5}, {3, 8}, true},
+      // The way from one bottom corner to the other goes round through the top row.
+      {4, {6, 10, 14}, {7, 11, 15}, true},
       {4, {13, 14}, {16, 15}, false},                         // 16 is no tile
       {4, {1, 2, 5, 6, 9, 10}, {3, 4, 7, 8, 11, 12}, false},  // not tile for tile
       // 12 and 15 shut the hole's home in; 9 and 14 do so for the bottom left corner.
@@ -288,12 +290,33 @@ TEST(PatternDb, MirroredPatternsShareATableOnlyWhenTheHoleJoinsTheBottomCorners)
     ASSERT_LE(solver.LowerBound(p), d);
   }
   std::mt19937 rng(5);
+  TSolver usual;
   for (int i = 0; i < 3; ++i) {
     TPuzzle p = RandomSolvable(4, rng);
     TSolveResult r = solver.Solve(p);
     EXPECT_TRUE(r.Optimal);
-    EXPECT_EQ(r.Moves.size(), TSolver().Solve(p).Moves.size());
+    EXPECT_TRUE(Solves(p, r.Moves));
+    EXPECT_EQ(r.Moves.size(), usual.Solve(p).Moves.size());
   }
+}
+
+TEST(PatternDb, OnlyPartitionsOfEveryTileIntoCompiledSizesServeOn4x4) {
+  struct Case {
+    TPartition partition;
+    bool good;
+  } cases[] = {
+      {kPartition4, true},
+      {{{1, 2, 5, 6, 9}, {4, 3, 8, 7, 12}, {10, 11, 13, 14, 15}}, true},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 16}}, false},  // 16 is no tile
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 0}}, false},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 12}}, false},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12}}, false},    // 15 in none
+      {{{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}}, false},  // 7-8: not compiled
+      {{{1, 2, 3, 4, 6, 7}, {8, 12, 15}, {5, 9, 10, 11, 13, 14}}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TSolver::Partition4Error(c.partition).empty(), c.good)
+        << TSolver::Partition4Error(c.partition);
 }
 
 // The tables are built by several threads when the process may use several cores; the bounds
