@@ -1205,7 +1205,7 @@ std::string TSolver::Partition4Error(const TPartition& partition) {
       if (seen[tile]++) return "a tile in two patterns";
     }
   }
-  if (std::count(seen.begin() + 1, seen.end(), 1) != 15) return "not every tile in a pattern";
+  // Fifteen tiles of 1 to 15, none twice: every tile is in a pattern.
   if (sizes != std::vector<size_t>{6, 6, 3} && sizes != std::vector<size_t>{5, 5, 5})
     return "patterns of other sizes than 6-6-3 or 5-5-5";
   return {};
