@@ -275,23 +275,38 @@ class TPatternBuilder {
     }
   }
 
-  // The cells of row `row`'s tiles: digit i of the rank counts the cells below tile i's that
-  // the tiles before it leave free.
-  static void Unrank(uint32_t row, int8_t* pos) {
-    uint32_t digit[K];
+  // The cells of a row's tiles: digit i of the rank counts the cells below tile i's that the
+  // tiles before it leave free. Rows come in rising order, so the tiles but the last are
+  // found anew only when the digits above the last change.
+  struct TUnranked {
+    uint32_t High = ~0u;
+    uint32_t FreeForLast = 0;
+    int8_t Pos[K] = {};
+  };
+  static void Unrank(uint32_t row, TUnranked& u) {
+    constexpr uint32_t kLastRadix = C - K + 1;
+    uint32_t high = row / kLastRadix;
+    if (high != u.High) {
+      u.High = high;
+      uint32_t digit[K];
 #pragma GCC unroll 8
-    for (int i = K - 1; i >= 0; --i) {
-      digit[i] = row % static_cast<uint32_t>(C - i);
-      row /= static_cast<uint32_t>(C - i);
-    }
-    uint32_t free = kAll;
+      for (int i = K - 2; i >= 0; --i) {
+        digit[i] = high % static_cast<uint32_t>(C - i);
+        high /= static_cast<uint32_t>(C - i);
+      }
+      uint32_t free = kAll;
 #pragma GCC unroll 8
-    for (int i = 0; i < K; ++i) {
-      uint32_t m = free;
-      for (uint32_t d = digit[i]; d; --d) m &= m - 1;
-      pos[i] = static_cast<int8_t>(std::countr_zero(m));
-      free &= ~(1u << pos[i]);
+      for (int i = 0; i + 1 < K; ++i) {
+        uint32_t m = free;
+        for (uint32_t d = digit[i]; d; --d) m &= m - 1;
+        u.Pos[i] = static_cast<int8_t>(std::countr_zero(m));
+        free &= ~(1u << u.Pos[i]);
+      }
+      u.FreeForLast = free;
     }
+    uint32_t m = u.FreeForLast;
+    for (uint32_t d = row % kLastRadix; d; --d) m &= m - 1;
+    u.Pos[K - 1] = static_cast<int8_t>(std::countr_zero(m));
   }
 
   // The goal: every tile home and the hole in the region of its own home, the last cell.
@@ -340,9 +355,9 @@ class TPatternBuilder {
   // Finds a layer's moves from one row: in the abstract state of the row and each of its
   // regions new in this layer, every pattern tile next to the region can move into it (the
   // hole taking its cell), which costs one. Their target rows' words are fetched meanwhile.
-  void FindMoves(uint32_t row, int depth, int8_t* tileAt, TMoves& m) {
-    int8_t pos[K];
-    Unrank(row, pos);
+  void FindMoves(uint32_t row, int depth, int8_t* tileAt, TUnranked& unranked, TMoves& m) {
+    Unrank(row, unranked);
+    const int8_t* pos = unranked.Pos;
     uint32_t occupied = 0;
     int away = 0;
     uint64_t near = 0;
@@ -439,13 +454,14 @@ class TPatternBuilder {
     int8_t tileAt[C];
     std::fill(tileAt, tileAt + C, int8_t{-1});
     TMoves ring[kAhead];
+    TUnranked unranked;
     size_t at = 0, sinceCheck = 0;
     for (size_t w = begin; w < end; ++w) {
       for (uint64_t bits = Layer[w]; bits; bits &= bits - 1) {
         const uint32_t row =
             static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
         if (at >= kAhead) TakeMoves(ring[at % kAhead], depth, shared);
-        FindMoves(row, depth, tileAt, ring[at % kAhead]);
+        FindMoves(row, depth, tileAt, unranked, ring[at % kAhead]);
         ++at;
         if (++sinceCheck == 0x4000 && !Checkpoint(sinceCheck, reports)) return;
       }
