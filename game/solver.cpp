@@ -171,8 +171,8 @@ class TPatternBuilder {
     State.assign(kRows, 0);
     Layer.assign(kWords, 0);
     NextLayer.assign(kWords, 0);
-    // Placements that are never reached (only when the hole is the one free cell) keep the
-    // largest value.
+    // Placements that are never reached (only with one or two free cells, where the tiles'
+    // order can have the wrong parity for every cell of the hole) keep the largest value.
     Values.assign((kRows + PerByte - 1) / PerByte, 0xFF);
     StartFromGoal();
     // Large layers are shared among the cores this process may use, eight at most.
