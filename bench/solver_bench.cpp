@@ -4,7 +4,7 @@
 // met.
 //
 //   cmake --build build --target bench_solver
-//   ./build/bench/solver_bench [--boards4 N] [--boards5 N] [PATH-TO-GETORDE]
+//   ./build/bench/solver_bench [--boards4 N] [--boards5 N] [--heuristics] [PATH-TO-GETORDE]
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -89,13 +89,66 @@ double Build4(bool oneCore) {
   return seconds;
 }
 
+// What solving boards took with one solver, its tables ready.
+struct TRun4 {
+  int Count = 0, Solved = 0, Optimal = 0;
+  double Length = 0, Total = 0, Worst = 0, Median = 0;
+  uint64_t Nodes = 0, Generated = 0;
+};
+
+TRun4 Solve4(TSolver& solver, const std::vector<TPuzzle>& boards) {
+  TRun4 run;
+  std::vector<double> times;
+  for (const TPuzzle& p : boards) {
+    auto start = TClock::now();
+    TSolveResult r = solver.Solve(p);
+    times.push_back(Since(start));
+    run.Nodes += r.Nodes;
+    run.Generated += r.Generated;
+    run.Optimal += r.Optimal;
+    run.Solved += Solves(p, r.Moves);
+    run.Length += static_cast<double>(r.Moves.size());
+  }
+  run.Count = static_cast<int>(boards.size());
+  for (double t : times) run.Total += t;
+  run.Worst = *std::max_element(times.begin(), times.end());
+  run.Median = Median(times);
+  return run;
+}
+
+std::string Sizes(const TPartition& partition) {
+  std::string text;
+  for (const std::vector<int>& pattern : partition)
+    text += (text.empty() ? "" : "-") + std::to_string(pattern.size());
+  return text;
+}
+
+std::string Tiles(const TPartition& partition) {
+  std::string text;
+  for (const std::vector<int>& pattern : partition) {
+    text += '{';
+    for (size_t i = 0; i < pattern.size(); ++i) text += (i ? "," : "") + std::to_string(pattern[i]);
+    text += '}';
+  }
+  return text;
+}
+
+// The nodes generated per board that Korf & Felner (2002) and Felner, Korf & Hanan (2004)
+// give for IDA* with additive pattern databases of these sizes and the reflected lookup (the
+// larger of the board's bound and its mirror image's), averaged over 1000 random boards; 0
+// for sizes they give none for.
+double Published(const TPartition& partition) {
+  const std::string sizes = Sizes(partition);
+  return sizes == "5-5-5" ? 3090405 : sizes == "6-6-3" ? 617555 : sizes == "7-8" ? 36710 : 0;
+}
+
 void Measure4(int count) {
   // Three times, as the machine's load makes one build's time vary by a quarter or more: the
   // verdict goes by the median.
   std::vector<double> builds;
   for (int i = 0; i < 3; ++i) builds.push_back(Build4(true));
   const double build = Median(builds);
-  Row("4x4 database build, one core (6+6+3 tiles)",
+  Row(Format("4x4 database build, one core (%s tiles)", Sizes(kPartition4).c_str()).c_str(),
       Format("%.2f s (median of 3; fastest %.2f s)", build,
              *std::min_element(builds.begin(), builds.end())),
       "< 2 s", build < 2);
@@ -107,33 +160,50 @@ void Measure4(int count) {
   TSolver solver;  // no cache: the build is measured above
   solver.Prepare(4);
   Row("4x4 database size", Format("%.2f MiB", solver.TableBytes() / 1048576.0), "-", -1);
-  std::vector<double> times;
-  uint64_t nodes = 0;
-  int optimal = 0, solved = 0;
-  double length = 0;
-  for (const TPuzzle& p : Boards(4, count, 2026)) {
-    auto start = TClock::now();
-    TSolveResult r = solver.Solve(p);
-    times.push_back(Since(start));
-    nodes += r.Nodes;
-    optimal += r.Optimal;
-    solved += Solves(p, r.Moves);
-    length += static_cast<double>(r.Moves.size());
-  }
-  double total = 0;
-  for (double t : times) total += t;
-  Row("4x4 boards solved, shortest", Format("%d of %d (%d optimal)", solved, count, optimal), "all",
-      solved == count && optimal == count);
-  Row("4x4 average solution length", Format("%.2f moves", length / count), "-", -1);
-  Row("4x4 total time", Format("%.2f s", total), "< 10 s", total < 10);
-  Row("4x4 worst time per board", Format("%.3f s", *std::max_element(times.begin(), times.end())),
-      "-", -1);
-  double median = Median(times) * 1000;
-  Row("4x4 median time per board (a Tip's search)", Format("%.1f ms", median), "< 100 ms",
-      median < 100);
+  const TRun4 run = Solve4(solver, Boards(4, count, 2026));
+  Row("4x4 boards solved, shortest",
+      Format("%d of %d (%d optimal)", run.Solved, count, run.Optimal), "all",
+      run.Solved == count && run.Optimal == count);
+  Row("4x4 average solution length", Format("%.2f moves", run.Length / count), "-", -1);
+  Row("4x4 total time", Format("%.2f s", run.Total), "<= 1 s", run.Total <= 1);
+  Row("4x4 worst time per board", Format("%.3f s", run.Worst), "<= 200 ms", run.Worst <= 0.2);
+  Row("4x4 median time per board (a Tip's search)", Format("%.1f ms", run.Median * 1000),
+      "< 100 ms", run.Median < 0.1);
   Row("4x4 nodes expanded (total / per board)",
-      Format("%.3g / %.3g", static_cast<double>(nodes), static_cast<double>(nodes) / count), "-",
-      -1);
+      Format("%.3g / %.0f", static_cast<double>(run.Nodes), static_cast<double>(run.Nodes) / count),
+      "-", -1);
+  Row("4x4 nodes generated per board (published)",
+      Format("%.0f (%.0f, ratio %.2f)", static_cast<double>(run.Generated) / count,
+             Published(kPartition4),
+             static_cast<double>(run.Generated) / count / Published(kPartition4)),
+      "-", -1);
+}
+
+// Other 4x4 heuristics on the same boards, each with its nodes generated per board beside the
+// published figure for a partition of the same sizes, its time and its tables' size.
+void MeasureHeuristics4(int count) {
+  const std::vector<TPartition> candidates = {
+      {{1, 2, 5, 6, 9}, {4, 3, 8, 7, 12}, {10, 11, 13, 14, 15}},
+      {{1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}},
+      {{1, 2, 3, 5, 6, 7}, {4, 8, 11, 12, 14, 15}, {9, 10, 13}},
+      {{1, 2, 3, 4, 5, 6}, {7, 8, 11, 12, 15, 14}, {9, 10, 13}},
+      {{1, 2, 3, 4, 7, 8}, {5, 6, 9, 10, 13, 14}, {11, 12, 15}},
+  };
+  const std::vector<TPuzzle> boards = Boards(4, count, 2026);
+  for (const TPartition& partition : candidates) {
+    TSolver solver({}, partition);
+    auto start = TClock::now();
+    solver.Prepare(4);
+    const double build = Since(start);
+    const TRun4 run = Solve4(solver, boards);
+    const std::string name = Sizes(partition) + " " + Tiles(partition);
+    Row(name.c_str(),
+        Format("%.0f gen. (published %.0f), %.2f s, worst %.3f s%s",
+               static_cast<double>(run.Generated) / count, Published(partition), run.Total,
+               run.Worst, run.Optimal == count && run.Solved == count ? "" : ", NOT ALL OPTIMAL"),
+        "-", -1);
+    Row("", Format("%.2f MiB, built in %.2f s", solver.TableBytes() / 1048576.0, build), "-", -1);
+  }
 }
 
 void Measure5(int count) {
@@ -212,8 +282,13 @@ void MeasureGame(const std::string& program) {
 
 int main(int argc, char** argv) {
   int boards4 = 100, boards5 = 10;
+  bool heuristics = false;
   std::string program;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--heuristics") == 0) {
+      heuristics = true;
+      continue;
+    }
     if (std::strcmp(argv[i], "--boards4") == 0 && i + 1 < argc)
       boards4 = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--boards5") == 0 && i + 1 < argc)
@@ -225,6 +300,7 @@ int main(int argc, char** argv) {
   // First, while this process is small: a child's peak memory counts what it had before exec.
   if (!program.empty()) MeasureGame(program);
   Measure4(boards4);
+  if (heuristics) MeasureHeuristics4(boards4);
   Measure5(boards5);
   Row("Bench process peak memory (all tables)", Format("%.2f MiB", MaxRssKiB() / 1024.0), "-", -1);
   return AllGood ? 0 : 1;

@@ -1,11 +1,14 @@
 #include "solver/solver.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -97,22 +100,6 @@ void ReportProgress(const TSolverControl& control, int thousandths) {
   if (control.Progress) control.Progress->store(thousandths, std::memory_order_relaxed);
 }
 
-// Sorts `entries` by their bits [from, to), least significant digit first. A layer taken in
-// the order of its rows reaches its targets in runs through the tables, not at random, so that
-// most of them are in the processor's caches.
-template <typename TEntry>
-void SortByTiles(std::vector<TEntry>& entries, std::vector<TEntry>& scratch, int from, int to) {
-  scratch.resize(entries.size());
-  for (int shift = from; shift < to; shift += 8) {
-    std::array<size_t, 257> start{};
-    for (TEntry e : entries) ++start[(e >> shift & 0xFF) + 1];
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (TEntry e : entries) scratch[start[e >> shift & 0xFF]++] = e;
-    entries.swap(scratch);
-  }
-  scratch.clear();
-}
-
 // word |= bits, giving the word before: atomically when other threads update the same words
 // (`shared`), else by a plain load and store. A locked update is dearer, and it holds up the
 // fetches under way.
@@ -123,6 +110,403 @@ T OrInto(T& word, T bits, bool shared) {
   word = static_cast<T>(before | bits);
   return before;
 }
+
+// Builds the additive pattern database of K tiles on a board of C cells (Korf & Felner 2002;
+// Felner, Korf & Hanan 2004) by a breadth-first search backwards from the goal through the
+// pattern's abstract state space.
+//
+// An abstract state keeps only the pattern's tiles and the hole: the other tiles cannot be
+// told apart, and their moves cost nothing, so every cell the hole reaches without moving a
+// pattern tile is one state with it, the state's blank region. A placement of the tiles is a
+// row of the table (numbered by RankOf); each row keeps the cells of its regions reached so
+// far. The cost counted is that of the pattern's own moves alone, which is what lets the
+// values of disjoint patterns be added: a row's value is the least cost of its regions, the
+// layer of the search that first reaches it.
+//
+// Every move of a pattern tile takes it a cell nearer its home or farther, so all regions of
+// a row lie in layers of one parity: a layer's rows are never reached from that layer, and
+// the regions a row first gets in the next layer are kept beside those it has, in one word.
+// The layers themselves are two bits per row (this layer's and the next), so the build needs
+// little more than that word per row: about 28 MB for six tiles on 4x4.
+template <int K, int C>
+class TPatternBuilder {
+ public:
+  TPatternBuilder(const std::vector<int>& tiles, int bits) : Bits(bits) {
+    for (int i = 0; i < K; ++i) {
+      Home[i] = static_cast<int8_t>(tiles[static_cast<size_t>(i)] - 1);
+      for (int c = 0; c < C; ++c)
+        Distance[i][c] = HomeDistance(N, tiles[static_cast<size_t>(i)], c);
+    }
+    TMask firstColumn = 0;
+    for (int r = 0; r < N; ++r) firstColumn |= static_cast<TMask>(1u << (r * N));
+    NotFirst = static_cast<TMask>(kAll & ~firstColumn);
+    NotLast = static_cast<TMask>(kAll & ~(firstColumn << (N - 1)));
+    for (int i = K - 1, w = 1; i >= 0; --i) {
+      Weight[i] = w;
+      w *= C - i;
+    }
+    for (int i = 0; i < K; ++i) {
+      for (int c = 0; c < C; ++c) {
+        for (int d = 0; d < 4; ++d) {
+          const int into = c + kOffset[d];
+          if (into < 0 || into >= C || (d < 2 && into / N != c / N) ||
+              Distance[i][into] > Distance[i][c])
+            continue;
+          NearDirs[i][c] = static_cast<uint8_t>(NearDirs[i][c] | 1u << d);
+          if (C <= 16) NearMoves[i][c] |= uint64_t{1} << (16 * d + c);
+        }
+      }
+    }
+  }
+
+  // The table's values (Bits each, the excess over the tiles' distances from home, halved);
+  // false when cancelled.
+  bool Build(const TSolverControl& control, int progressFrom, int progressSpan,
+             std::vector<uint8_t>& table) {
+    Control = control;
+    ProgressFrom = progressFrom;
+    ProgressSpan = progressSpan;
+    PerByte = 8 / static_cast<uint32_t>(Bits);
+    Largest = (1u << Bits) - 1;
+    LookUpRegions();
+    State.assign(kRows, 0);
+    Layer.assign(kWords, 0);
+    NextLayer.assign(kWords, 0);
+    // Placements that are never reached (only with one or two free cells, where the tiles'
+    // order can have the wrong parity for every cell of the hole) keep the largest value.
+    Values.assign((kRows + PerByte - 1) / PerByte, 0xFF);
+    StartFromGoal();
+    // Large layers are shared among the cores this process may use, eight at most.
+    const size_t threads = std::clamp<size_t>(UsableCores(), 1, 8);
+    for (int depth = 0;; ++depth) {
+      uint64_t count = 0;
+      for (uint64_t word : Layer) count += static_cast<uint64_t>(std::popcount(word));
+      if (count == 0) break;
+      // A large layer's rows cut into parts of about equal counts, at whole words.
+      std::vector<size_t> cuts{0};
+      if (count >= 4096) {
+        const uint64_t part = (count + threads - 1) / threads;
+        uint64_t seen = 0;
+        for (size_t w = 0; w < kWords && cuts.size() < threads; ++w) {
+          seen += static_cast<uint64_t>(std::popcount(Layer[w]));
+          if (seen >= part * cuts.size()) cuts.push_back(w + 1);
+        }
+      }
+      if (cuts.back() != kWords) cuts.push_back(kWords);
+      std::vector<std::thread> helpers;
+      for (size_t t = 1; t + 1 < cuts.size(); ++t) {
+        helpers.push_back(StartWorkerThread(&TPatternBuilder::ExpandLayer, this, cuts[t],
+                                            cuts[t + 1], depth, false, true));
+      }
+      ExpandLayer(cuts[0], cuts[1], depth, true, !helpers.empty());
+      for (std::thread& helper : helpers) helper.join();
+      if (Stop.load()) return false;
+      Layer.swap(NextLayer);
+      std::fill(NextLayer.begin(), NextLayer.end(), uint64_t{0});
+    }
+    // The unused bits past the last row are cleared, as they always were in the cache files.
+    if (kRows % PerByte)
+      Values.back() &= static_cast<uint8_t>((1u << (kRows % PerByte * Bits)) - 1);
+    table = std::move(Values);
+    return true;
+  }
+
+ private:
+  static constexpr int N = C == 9 ? 3 : C == 16 ? 4 : 5;
+  static constexpr uint32_t kRows = static_cast<uint32_t>(Permutations(C, K));
+  static constexpr size_t kWords = (kRows + 63) / 64;
+  // A set of cells, and a row's state: the cells of its regions reached so far (the low S
+  // bits) and, above them, those first reached in the next layer.
+  using TMask = std::conditional_t<C <= 16, uint16_t, uint32_t>;
+  static constexpr int S = C <= 16 ? 16 : 32;
+  using TState = std::conditional_t<S == 16, uint32_t, uint64_t>;
+  static constexpr TState kHave = (TState{1} << S) - 1;
+  static constexpr TMask kAll = static_cast<TMask>((uint64_t{1} << C) - 1);
+  // A tile at `cell` moved in direction d goes to cell + kOffset[d].
+  static constexpr int kOffset[4] = {1, -1, N, -N};
+
+  // A move of tile Tile from cell From in direction Dir, to row Target; a row's moves, found
+  // a few rows before they are taken.
+  struct TTileMove {
+    uint32_t Target;
+    int8_t From, Dir, Tile;
+  };
+  struct TMoves {
+    TMask Open;
+    int Away;
+    int Count;
+    TTileMove Moves[4 * K];
+  };
+
+  // The blank region: the cells of `open` that a hole at `cell` reaches, grown a step in all
+  // four directions at once.
+  TMask Region(int cell, TMask open) const {
+    TMask grown = static_cast<TMask>(1u << cell);
+    for (TMask last = 0; grown != last;) {
+      last = grown;
+      grown = static_cast<TMask>(
+          (grown | (grown & NotLast) << 1 | (grown & NotFirst) >> 1 | grown << N | grown >> N) &
+          open);
+    }
+    return grown;
+  }
+
+  // On boards of up to 16 cells the region of each free cell is looked up, for every set of
+  // C - K free cells (2 MiB on 4x4, of which a build touches an eighth).
+  void LookUpRegions() {
+    if constexpr (C <= 16) {
+      Regions.assign(size_t{1} << (C + 4), 0);
+      for (uint32_t open = 0; open < (1u << C); ++open) {
+        if (std::popcount(open) != C - K) continue;
+        for (TMask left = static_cast<TMask>(open); left;) {
+          const TMask cells = Region(std::countr_zero(left), static_cast<TMask>(open));
+          for (TMask m = cells; m; m &= static_cast<TMask>(m - 1))
+            Regions[open << 4 | static_cast<uint32_t>(std::countr_zero(m))] = cells;
+          left &= static_cast<TMask>(~cells);
+        }
+      }
+    }
+  }
+
+  TMask RegionOf(int cell, TMask open) const {
+    if constexpr (C <= 16) {
+      return Regions[static_cast<uint32_t>(open) << 4 | static_cast<uint32_t>(cell)];
+    } else {
+      return Region(cell, open);
+    }
+  }
+
+  // The cells of a row's tiles: digit i of the rank counts the cells below tile i's that the
+  // tiles before it leave free. Rows come in rising order, so the tiles but the last are
+  // found anew only when the digits above the last change.
+  struct TUnranked {
+    uint32_t High = ~0u;
+    uint32_t FreeForLast = 0;
+    int8_t Pos[K] = {};
+  };
+  static void Unrank(uint32_t row, TUnranked& u) {
+    constexpr uint32_t kLastRadix = C - K + 1;
+    uint32_t high = row / kLastRadix;
+    if (high != u.High) {
+      u.High = high;
+      uint32_t digit[K];
+#pragma GCC unroll 8
+      for (int i = K - 2; i >= 0; --i) {
+        digit[i] = high % static_cast<uint32_t>(C - i);
+        high /= static_cast<uint32_t>(C - i);
+      }
+      uint32_t free = kAll;
+#pragma GCC unroll 8
+      for (int i = 0; i + 1 < K; ++i) {
+        uint32_t m = free;
+        for (uint32_t d = digit[i]; d; --d) m &= m - 1;
+        u.Pos[i] = static_cast<int8_t>(std::countr_zero(m));
+        free &= ~(1u << u.Pos[i]);
+      }
+      u.FreeForLast = free;
+    }
+    uint32_t m = u.FreeForLast;
+    for (uint32_t d = row % kLastRadix; d; --d) m &= m - 1;
+    u.Pos[K - 1] = static_cast<int8_t>(std::countr_zero(m));
+  }
+
+  // The goal: every tile home and the hole in the region of its own home, the last cell.
+  void StartFromGoal() {
+    TMask homeCells = 0;
+    for (int i = 0; i < K; ++i) homeCells |= static_cast<TMask>(1u << Home[i]);
+    const uint32_t start = RankOf<K>(Home, C);
+    const TMask free = static_cast<TMask>(kAll & ~homeCells);
+    const TMask startCells = Region(C - 1, free);
+    State[start] = startCells | static_cast<TState>(startCells) << S;
+    Layer[start / 64] |= uint64_t{1} << (start % 64);
+    WriteValue(start, 0, false);
+  }
+
+  // The additive cost: `cost` moves of the pattern's tiles reach row `r` first, which is
+  // `excess` more than its tiles' distances from home; half of that is kept, at most the
+  // largest value (which only weakens the bound). Each row is written once, but other rows of
+  // its byte may be written at the same time by other threads (`shared`).
+  void WriteValue(uint32_t r, int excess, bool shared) {
+    const int shift = static_cast<int>(r % PerByte) * Bits;
+    const uint8_t keep = static_cast<uint8_t>(
+        ~(Largest << shift) | std::min<uint32_t>(static_cast<uint32_t>(excess) / 2, Largest)
+                                  << shift);
+    if (shared) {
+      std::atomic_ref<uint8_t>(Values[r / PerByte]).fetch_and(keep, std::memory_order_relaxed);
+    } else {
+      Values[r / PerByte] &= keep;
+    }
+  }
+
+  // How a move changes the rank. Sideways only a tile's own digit changes, by one. Up or down,
+  // its digit also counts the tiles before it on the cells passed over, and each tile after it
+  // there has its digit changed by one.
+  int32_t RankChange(int d, int i, int cell, const int8_t* tileAt) const {
+    if (d < 2) return d == 0 ? Weight[i] : -Weight[i];
+    const int low = d == 2 ? cell : cell - N;
+    int32_t change = N * Weight[i];
+#pragma GCC unroll 4
+    for (int c = low + 1; c < low + N; ++c) {
+      const int j = tileAt[c];
+      change += j > i ? Weight[j] : j >= 0 ? -Weight[i] : 0;
+    }
+    return d == 2 ? change : -change;
+  }
+
+  // Finds a layer's moves from one row: in the abstract state of the row and each of its
+  // regions new in this layer, every pattern tile next to the region can move into it (the
+  // hole taking its cell), which costs one. Their target rows' words are fetched meanwhile.
+  void FindMoves(uint32_t row, int depth, int8_t* tileAt, TUnranked& unranked, TMoves& m) {
+    Unrank(row, unranked);
+    const int8_t* pos = unranked.Pos;
+    uint32_t occupied = 0;
+    int away = 0;
+    uint64_t near = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < K; ++i) {
+      occupied |= 1u << pos[i];
+      tileAt[pos[i]] = static_cast<int8_t>(i);
+      away += Distance[i][pos[i]];
+      if constexpr (4 * C <= 64) near |= NearMoves[i][pos[i]];
+    }
+    // A move keeps a row's excess (its cost less its tiles' distances from home) when its tile
+    // goes away from home and raises it by two when it comes nearer, so the excess never falls
+    // along a path. A row within two of the largest value's therefore skips the moves nearer
+    // home: what they lead to can only have the largest value, which every row has until
+    // reached.
+    const bool capped = depth - away + 2 >= 2 * static_cast<int>(Largest);
+    m.Open = static_cast<TMask>(kAll & ~occupied);
+    m.Away = away;
+    // No other thread touches this row in this layer: a plain load and store, atomic only
+    // because other words of the table are updated atomically meanwhile.
+    std::atomic_ref<TState> own(State[row]);
+    const TState mine = own.load(std::memory_order_relaxed);
+    own.store(mine & kHave, std::memory_order_relaxed);
+    const TMask reached = static_cast<TMask>(mine >> S);
+    int count = 0;
+    const auto look = [&](int d, int cell) {
+      const int i = tileAt[cell];
+      const uint32_t target = row + static_cast<uint32_t>(RankChange(d, i, cell, tileAt));
+      __builtin_prefetch(&State[target], 1);
+      m.Moves[count++] = {target, static_cast<int8_t>(cell), static_cast<int8_t>(d),
+                          static_cast<int8_t>(i)};
+    };
+    // The tiles that move into the new regions, by direction.
+    const TMask movers[4] = {
+        static_cast<TMask>((reached & NotFirst) >> 1 & occupied),
+        static_cast<TMask>((reached & NotLast) << 1 & occupied),
+        static_cast<TMask>(reached >> N & occupied),
+        static_cast<TMask>(reached << N & occupied),
+    };
+    if constexpr (4 * C <= 64) {
+      // All in one word, so that one loop (and one branch at its end) takes them all.
+      uint64_t all4 = 0;
+      for (int d = 0; d < 4; ++d) all4 |= static_cast<uint64_t>(movers[d]) << (16 * d);
+      all4 &= capped ? ~near : ~uint64_t{0};
+      for (; all4; all4 &= all4 - 1) {
+        const int bit = std::countr_zero(all4);
+        look(bit >> 4, bit & 15);
+      }
+    } else {
+      for (int d = 0; d < 4; ++d) {
+        for (TMask left = movers[d]; left; left &= static_cast<TMask>(left - 1)) {
+          const int cell = std::countr_zero(left);
+          if (!capped || !(NearDirs[tileAt[cell]][cell] >> d & 1)) look(d, cell);
+        }
+      }
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
+    m.Count = count;
+  }
+
+  // Takes the moves: the target row gets the blank region the hole reaches from the tile's old
+  // cell. A row's first region gives its value; its first region new in the next layer puts it
+  // in that layer. Several threads may take moves to one row at once (`shared`): a region is
+  // taken by the one whose atomic update of the row's cells first adds it.
+  void TakeMoves(const TMoves& m, int depth, bool shared) {
+    for (int j = 0; j < m.Count; ++j) {
+      const TTileMove move = m.Moves[j];
+      const int from = move.From, into = from + kOffset[move.Dir];
+      const TMask fromBit = static_cast<TMask>(1u << from);
+      std::atomic_ref<TState> known(State[move.Target]);
+      if (known.load(std::memory_order_relaxed) & fromBit) continue;
+      const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << into));
+      const TMask cells = RegionOf(from, targetOpen);
+      const TState before =
+          OrInto(State[move.Target], cells | static_cast<TState>(cells) << S, shared);
+      if (before & fromBit) continue;
+      const TMask had = static_cast<TMask>(before & kHave);
+      // Only one update sees no region before it.
+      if (had == 0)
+        WriteValue(move.Target,
+                   depth + 1 - m.Away + Distance[move.Tile][from] - Distance[move.Tile][into],
+                   shared);
+      if ((before >> S) == 0)
+        OrInto(NextLayer[move.Target / 64], uint64_t{1} << (move.Target % 64), shared);
+    }
+  }
+
+  // Expands the layer's rows in the words [begin, end) of its bits. A row's moves are found
+  // kAhead rows before they are taken, so that the target rows, which lie all over the table,
+  // have come into the cache by then.
+  void ExpandLayer(size_t begin, size_t end, int depth, bool reports, bool shared) {
+    constexpr size_t kAhead = 4;
+    int8_t tileAt[C];
+    std::fill(tileAt, tileAt + C, int8_t{-1});
+    TMoves ring[kAhead];
+    TUnranked unranked;
+    size_t at = 0, sinceCheck = 0;
+    for (size_t w = begin; w < end; ++w) {
+      for (uint64_t bits = Layer[w]; bits; bits &= bits - 1) {
+        const uint32_t row =
+            static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        if (at >= kAhead) TakeMoves(ring[at % kAhead], depth, shared);
+        FindMoves(row, depth, tileAt, unranked, ring[at % kAhead]);
+        ++at;
+        if (++sinceCheck == 0x4000 && !Checkpoint(sinceCheck, reports)) return;
+      }
+    }
+    for (size_t last = at > kAhead ? at - kAhead : 0; last < at; ++last)
+      TakeMoves(ring[last % kAhead], depth, shared);
+  }
+
+  // Counts rows done, tells the progress and sees whether the build was cancelled.
+  bool Checkpoint(size_t& sinceCheck, bool reports) {
+    const uint64_t total = Done.fetch_add(sinceCheck, std::memory_order_relaxed) + sinceCheck;
+    sinceCheck = 0;
+    if (Cancelled(Control)) Stop.store(true, std::memory_order_relaxed);
+    if (Stop.load(std::memory_order_relaxed)) return false;
+    // Over all layers, about five rows are taken for every four of the table.
+    if (reports)
+      ReportProgress(Control,
+                     ProgressFrom + static_cast<int>(std::min<uint64_t>(
+                                        4 * ProgressSpan * total / 5 / kRows, ProgressSpan - 1)));
+    return true;
+  }
+
+  const int Bits;
+  uint32_t PerByte = 4, Largest = 3;
+  TSolverControl Control;
+  int ProgressFrom = 0, ProgressSpan = 0;
+  int8_t Home[K] = {};
+  int Distance[K][C] = {};
+  // A tile's weight in the rank: the placements of the tiles after it.
+  int32_t Weight[K] = {};
+  TMask NotFirst = 0, NotLast = 0;
+  // The directions in which a move takes tile i at cell c nearer its home: bit d of
+  // NearDirs[i][c]; on boards of up to 16 cells also as bit 16 d + c of NearMoves[i][c], as
+  // the moves are found.
+  uint8_t NearDirs[K][C] = {};
+  uint64_t NearMoves[K][C] = {};
+  std::vector<TMask> Regions;
+  std::vector<TState> State;
+  // One bit for each row in this layer, and in the next.
+  std::vector<uint64_t> Layer, NextLayer;
+  std::vector<uint8_t> Values;
+  std::atomic<uint64_t> Done{0};
+  std::atomic<bool> Stop{false};
+};
 
 // An additive pattern database: for the positions of the pattern's tiles, the fewest moves of
 // these tiles that bring them home, wherever the other tiles are. Built backwards from the
@@ -149,376 +533,78 @@ struct TPatternDb {
   bool WantSpread = false;
   std::vector<uint8_t> Spread;
 
+  // Spreads the copy for the search: the table's values again, placed by the tiles' cells as
+  // the digits of a number in base N * N instead of by their rank, so that the search keeps
+  // each pattern's place in it by one addition a move.
   void SpreadOut() {
     const uint32_t cells = static_cast<uint32_t>(N * N), k = static_cast<uint32_t>(Tiles.size());
     uint64_t entries = 1;
     for (uint32_t i = 0; i < k; ++i) entries *= cells;
-    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits);
-    Spread.assign((entries + perByte - 1) / perByte, 0);
+    Spread.assign((entries + PerByte() - 1) / PerByte(), 0);
     // The last tile's values, shifted to a byte, must fit one 64-bit word.
     if (cells * static_cast<uint32_t>(Bits) > 56) std::abort();
-    // The placements in the order of their rank: each tile's cell rising among the cells the
-    // tiles before it leave free. The spread places then rise too, so both are run through in
-    // order.
     uint64_t rank = 0;
-    const auto place = [&](const auto& self, uint32_t tile, uint32_t occupied, uint64_t at,
-                           uint64_t weight) -> void {
-      if (tile + 1 < k) {
-        for (uint32_t c = 0; c < cells; ++c) {
-          if (!(occupied & (1u << c)))
-            self(self, tile + 1, occupied | 1u << c, at + c * weight, weight / cells);
-        }
-        return;
-      }
-      // The last tile's cells (most of the work) are gathered in one word, written at once.
-      uint64_t word = 0;
-      for (uint32_t c = 0; c < cells; ++c) {
-        if (occupied & (1u << c)) continue;
-        const uint64_t value =
-            Table[rank / perByte] >> (rank % perByte * static_cast<uint64_t>(Bits)) &
-            ((1u << Bits) - 1);
-        word |= value << (c * static_cast<uint32_t>(Bits));
-        ++rank;
-      }
-      const uint64_t bit = at * static_cast<uint64_t>(Bits);
-      for (uint64_t b = bit / 8, v = word << bit % 8; v; ++b, v >>= 8)
-        Spread[b] |= static_cast<uint8_t>(v);
-    };
-    place(place, 0, 0, 0, entries / cells);
-  }
-
-  bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
-             int progressSpan) {
-    switch (g.Cells * 10 + static_cast<int>(Tiles.size())) {
-      case 98:
-        return BuildFor<8, 9, uint16_t>(control, progressFrom, progressSpan);
-      case 163:
-        return BuildFor<3, 16, uint16_t>(control, progressFrom, progressSpan);
-      case 165:
-        return BuildFor<5, 16, uint16_t>(control, progressFrom, progressSpan);
-      case 166:
-        return BuildFor<6, 16, uint16_t>(control, progressFrom, progressSpan);
-      case 254:
-        return BuildFor<4, 25, uint32_t>(control, progressFrom, progressSpan);
-      default:
-        std::abort();  // a pattern no board uses
-    }
+    SpreadFrom(0, 0, 0, entries / cells, rank);
   }
 
  private:
-  // The states are a placement of the tiles (a row) and the free cells the hole can reach in
-  // it without moving a tile (a region, all reached at once because its moves cost nothing).
-  // Each row keeps the cells of its regions reached so far, and those first reached in the
-  // coming layer; each layer lists its rows by the cells of their tiles. A row's value is the
-  // layer it is first reached in.
-  //
-  // Every move of a tile of the pattern takes it a cell nearer home or farther, so all the
-  // regions of a row lie in layers of one parity: a layer's rows are never reached from it,
-  // and the cells new in a row can be kept beside the cells it has, in one word.
-  template <int K, int C, typename TMask>
-  bool BuildFor(const TSolverControl& control, int progressFrom, int progressSpan) {
-    constexpr uint32_t rows = static_cast<uint32_t>(Permutations(C, K));
-    constexpr TMask all = static_cast<TMask>(C == 32 ? ~0u : (1u << C) - 1);
-    // The cells of `open` that a hole at `cell` reaches, grown a step in all four directions at
-    // once.
-    constexpr int n = C == 9 ? 3 : C == 16 ? 4 : 5;
-    TMask firstColumn = 0;
-    for (int r = 0; r < n; ++r) firstColumn |= static_cast<TMask>(1u << (r * n));
-    const TMask notFirst = static_cast<TMask>(all & ~firstColumn);
-    const TMask notLast = static_cast<TMask>(all & ~(firstColumn << (n - 1)));
-    const auto region = [notFirst, notLast](int cell, TMask open) {
-      TMask grown = static_cast<TMask>(1u << cell);
-      for (TMask last = 0; grown != last;) {
-        last = grown;
-        grown = static_cast<TMask>(
-            (grown | (grown & notLast) << 1 | (grown & notFirst) >> 1 | grown << n | grown >> n) &
-            open);
+  uint32_t PerByte() const { return 8 / static_cast<uint32_t>(Bits); }
+
+  // The placements of tiles `tile` on, the cells in `occupied` taken by those before, in the
+  // order of their rank (each tile's cell rising among the cells the tiles before it leave
+  // free): their spread places `at` + cell * `weight` rise too, so both are run through in
+  // order. `rank` is that of the next placement.
+  void SpreadFrom(uint32_t tile, uint32_t occupied, uint64_t at, uint64_t weight, uint64_t& rank) {
+    const uint32_t cells = static_cast<uint32_t>(N * N), k = static_cast<uint32_t>(Tiles.size());
+    if (tile + 1 < k) {
+      for (uint32_t c = 0; c < cells; ++c) {
+        if (!(occupied & (1u << c)))
+          SpreadFrom(tile + 1, occupied | 1u << c, at + c * weight, weight / cells, rank);
       }
-      return grown;
-    };
-    // On boards of up to 16 cells, the region of each free cell for every set of C - K free
-    // cells is looked up (2 MiB, of which the tables touch an eighth): finding it step by step
-    // took a tenth of the build.
-    std::vector<TMask> regions;
-    if constexpr (C <= 16) {
-      regions.assign(size_t{1} << (C + 4), 0);
-      for (uint32_t open = 0; open < (1u << C); ++open) {
-        if (std::popcount(open) != C - K) continue;
-        for (TMask left = static_cast<TMask>(open); left;) {
-          const TMask cells = region(std::countr_zero(left), static_cast<TMask>(open));
-          for (TMask m = cells; m; m &= static_cast<TMask>(m - 1))
-            regions[open << 4 | static_cast<uint32_t>(std::countr_zero(m))] = cells;
-          left &= static_cast<TMask>(~cells);
-        }
-      }
+      return;
     }
-    const auto regionOf = [&](int cell, TMask open) {
-      if constexpr (C <= 16) {
-        return regions[static_cast<uint32_t>(open) << 4 | static_cast<uint32_t>(cell)];
-      } else {
-        return region(cell, open);
-      }
-    };
-    // A row's cells reached so far (the low S bits), and among them those new in the layer that
-    // holds it (the bits above).
-    constexpr int S = C <= 16 ? 16 : 32;
-    using TState = std::conditional_t<S == 16, uint32_t, uint64_t>;
-    constexpr TState kHave = (TState{1} << S) - 1;
-    std::vector<TState> state(rows, 0);
-    // The values, each written once, when its row is first reached. Placements that cannot be
-    // reached (only when the hole is the one free cell) keep the largest.
-    const uint32_t perByte = 8 / static_cast<uint32_t>(Bits), largest = (1u << Bits) - 1;
-    std::vector<uint8_t> values((rows + perByte - 1) / perByte, 0xFF);
-    const auto setValue = [&](uint32_t r, int excess, bool shared) {
-      const int shift = static_cast<int>(r % perByte) * Bits;
-      const uint8_t keep = static_cast<uint8_t>(
-          ~(largest << shift) | std::min<uint32_t>(static_cast<uint32_t>(excess) / 2, largest)
-                                    << shift);
-      if (shared) {
-        std::atomic_ref<uint8_t>(values[r / perByte]).fetch_and(keep, std::memory_order_relaxed);
-      } else {
-        values[r / perByte] &= keep;
-      }
-    };
-    // The moves by direction: a tile at `cell` goes to cell + kOffset[d].
-    constexpr int kOffset[4] = {1, -1, n, -n};
-    int distance[K][C];
-    for (int i = 0; i < K; ++i) {
-      for (int c = 0; c < C; ++c) {
-        distance[i][c] = HomeDistance(n, Tiles[i], c);
-      }
+    // The last tile's cells (most of the work) are gathered in one word, written at once.
+    uint64_t word = 0;
+    for (uint32_t c = 0; c < cells; ++c) {
+      if (occupied & (1u << c)) continue;
+      const uint64_t value =
+          Table[rank / PerByte()] >> (rank % PerByte() * static_cast<uint64_t>(Bits)) &
+          ((1u << Bits) - 1);
+      word |= value << (c * static_cast<uint32_t>(Bits));
+      ++rank;
     }
-    // The directions in which a move takes tile i at cell c nearer its home: bit d of
-    // nearDirs[i][c]; on boards of up to 16 cells also as bit 16 d + c of nearMoves[i][c], as
-    // the moves are found.
-    uint8_t nearDirs[K][C] = {};
-    uint64_t nearMoves[K][C] = {};
-    for (int i = 0; i < K; ++i) {
-      for (int c = 0; c < C; ++c) {
-        for (int d = 0; d < 4; ++d) {
-          const int into = c + kOffset[d];
-          if (into < 0 || into >= C || (d < 2 && into / n != c / n) ||
-              distance[i][into] > distance[i][c])
-            continue;
-          nearDirs[i][c] = static_cast<uint8_t>(nearDirs[i][c] | 1u << d);
-          if (C <= 16) nearMoves[i][c] |= uint64_t{1} << (16 * d + c);
-        }
-      }
-    }
-    // One bit for each row whose free cells have all been reached: small enough to stay in the
-    // processor's cache, it answers most looks at rows searched before.
-    std::vector<uint64_t> full((rows + 63) / 64, 0);
-    int8_t home[K];
-    TMask homeCells = 0;
-    for (int i = 0; i < K; ++i) {
-      home[i] = static_cast<int8_t>(Tiles[i] - 1);
-      homeCells |= static_cast<TMask>(1u << home[i]);
-    }
-    const uint32_t start = RankOf<K>(home, C);
-    const TMask startCells = region(C - 1, static_cast<TMask>(all & ~homeCells));
-    state[start] = startCells | static_cast<TState>(startCells) << S;
-    if (startCells == static_cast<TMask>(all & ~homeCells))
-      full[start / 64] |= uint64_t{1} << (start % 64);
-    setValue(start, 0, false);
-    // A row in a layer: the tiles' cells, the first tile's highest, in B bits each.
-    constexpr int B = C <= 16 ? 4 : 5;
-    static_assert(K * B <= 32);
-    using TEntry = uint32_t;
-    TEntry first = 0;
-    for (int i = 0; i < K; ++i) first |= static_cast<TEntry>(home[i]) << (B * (K - 1 - i));
-    std::vector<TEntry> layer{first};
-    // A tile's weight in the rank: the placements of the tiles after it.
-    int32_t weight[K];
-    for (int i = K - 1, w = 1; i >= 0; --i) {
-      weight[i] = w;
-      w *= C - i;
-    }
-    // How a move changes the rank. Sideways only a tile's own digit changes, by one. Up or down,
-    // its digit also counts the tiles before it on the cells passed over, and each tile after it
-    // there has its digit changed by one.
-    const auto rankChange = [&weight](int d, int i, int cell, const int8_t* tileAt) {
-      if (d < 2) return d == 0 ? weight[i] : -weight[i];
-      const int low = d == 2 ? cell : cell - n;
-      int32_t change = n * weight[i];
-#pragma GCC unroll 4
-      for (int c = low + 1; c < low + n; ++c) {
-        const int j = tileAt[c];
-        change += j > i ? weight[j] : j >= 0 ? -weight[i] : 0;
-      }
-      return d == 2 ? change : -change;
+    const uint64_t bit = at * static_cast<uint64_t>(Bits);
+    for (uint64_t b = bit / 8, v = word << bit % 8; v; ++b, v >>= 8)
+      Spread[b] |= static_cast<uint8_t>(v);
+  }
+
+ public:
+  // Builds the table; false when cancelled.
+  bool Build(const TGeometry& g, const TSolverControl& control, int progressFrom,
+             int progressSpan) {
+    const auto build = [&](auto builder) {
+      return builder.Build(control, progressFrom, progressSpan, Table);
     };
-    std::atomic<uint64_t> done{0};
-    std::atomic<bool> stop{false};
-    // A row's moves whose targets are not known to be full, fetched ahead of their turn.
-    struct TMoves {
-      TEntry Entry;
-      TMask Open;
-      int Away;
-      int Count;
-      // Each move in one word: the target row, then the cell of the tile, the direction it
-      // moves in and the tile.
-      uint32_t Moves[4 * K];
-    };
-    constexpr int kRowBits = std::bit_width(rows - 1), kCellBits = std::bit_width(C - 1u);
-    static_assert(kRowBits + kCellBits + 2 + std::bit_width(K - 1u) <= 32);
-    // Rows are taken in two steps, the second kAhead rows behind the first: the first finds
-    // the moves and fetches their targets, which come from all over the table, so that they
-    // have arrived by the time the second looks at them.
-    constexpr size_t kAhead = 4;
-    // The rows first reached in the next layer from layer[begin, end), appended to `out`.
-    // Several threads may run this at once on parts of one layer (`shared`): a region is taken
-    // by the one whose atomic update of the row's cells first adds it.
-    const auto expand = [&](size_t begin, size_t end, int depth, std::vector<TEntry>& out,
-                            bool reports, bool shared) {
-      int8_t tileAt[C];
-      std::fill(tileAt, tileAt + C, int8_t{-1});
-      TMoves ring[kAhead];
-      // The first step, for layer[at].
-      const auto find = [&](size_t at, TMoves& m) {
-        const TEntry entry = layer[at];
-        int8_t pos[K];
-        uint32_t occupied = 0;
-        int away = 0;
-        uint64_t near = 0;
-#pragma GCC unroll 8
-        for (int i = 0; i < K; ++i) {
-          const int cell = static_cast<int>(entry >> (B * (K - 1 - i)) & ((1u << B) - 1));
-          pos[i] = static_cast<int8_t>(cell);
-          occupied |= 1u << cell;
-          tileAt[cell] = static_cast<int8_t>(i);
-          away += distance[i][cell];
-          if constexpr (4 * C <= 64) near |= nearMoves[i][cell];
-        }
-        const uint32_t row = RankOf<K>(pos, C);
-        // A move keeps a row's excess (its layer less its tiles' distances from home) when its
-        // tile goes away from home and raises it by two when it comes nearer, so the excess
-        // never falls along a path. A row within two of the largest value's therefore skips the
-        // moves nearer home: what they lead to can only have the largest value, which every row
-        // has until reached.
-        const bool capped = depth - away + 2 >= 2 * static_cast<int>(largest);
-        m.Entry = entry;
-        m.Open = static_cast<TMask>(all & ~occupied);
-        m.Away = away;
-        // No other thread touches this row in this layer: a plain load and store, atomic only
-        // because other words of the table are updated atomically meanwhile.
-        std::atomic_ref<TState> own(state[row]);
-        const TState mine = own.load(std::memory_order_relaxed);
-        own.store(mine & kHave, std::memory_order_relaxed);
-        const TMask reached = static_cast<TMask>(mine >> S);
-        // Each tile next to the region moves into it, and the hole takes its cell.
-        int count = 0;
-        const auto look = [&](int d, int cell) {
-          const int i = tileAt[cell];
-          const uint32_t target = row + static_cast<uint32_t>(rankChange(d, i, cell, tileAt));
-          // Without a branch, which the processor could not foresee: a full target is written
-          // but not counted, and the row's own word is fetched instead of its word.
-          const bool isFull =
-              std::atomic_ref<uint64_t>(full[target / 64]).load(std::memory_order_relaxed) >>
-                  (target % 64) &
-              1;
-          __builtin_prefetch(&state[isFull ? row : target], 1);
-          m.Moves[count] = target | static_cast<uint32_t>(cell | (d | i << 2) << kCellBits)
-                                        << kRowBits;
-          count += !isFull;
-        };
-        // The tiles that move into the region, by direction.
-        const TMask movers[4] = {
-            static_cast<TMask>((reached & notFirst) >> 1 & occupied),
-            static_cast<TMask>((reached & notLast) << 1 & occupied),
-            static_cast<TMask>(reached >> n & occupied),
-            static_cast<TMask>(reached << n & occupied),
-        };
-        if constexpr (4 * C <= 64) {
-          // All in one word, so that one loop (and one branch at its end) takes them all.
-          uint64_t all4 = 0;
-          for (int d = 0; d < 4; ++d) all4 |= static_cast<uint64_t>(movers[d]) << (16 * d);
-          all4 &= capped ? ~near : ~uint64_t{0};
-          for (; all4; all4 &= all4 - 1) {
-            const int bit = std::countr_zero(all4);
-            look(bit >> 4, bit & 15);
-          }
-        } else {
-          for (int d = 0; d < 4; ++d) {
-            for (TMask left = movers[d]; left; left &= static_cast<TMask>(left - 1)) {
-              const int cell = std::countr_zero(left);
-              if (!capped || !(nearDirs[tileAt[cell]][cell] >> d & 1)) look(d, cell);
-            }
-          }
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < K; ++i) tileAt[pos[i]] = -1;
-        m.Count = count;
-      };
-      // The second step: the regions the moves reach.
-      const auto take = [&](const TMoves& m) {
-        for (int j = 0; j < m.Count; ++j) {
-          const uint32_t move = m.Moves[j];
-          const uint32_t target = move & ((1u << kRowBits) - 1);
-          const int from = static_cast<int>(move >> kRowBits & ((1u << kCellBits) - 1));
-          const int d = static_cast<int>(move >> (kRowBits + kCellBits) & 3);
-          const int into = from + kOffset[d];
-          const TMask fromBit = static_cast<TMask>(1u << from);
-          std::atomic_ref<TState> known(state[target]);
-          if (known.load(std::memory_order_relaxed) & fromBit) continue;
-          const TMask targetOpen = static_cast<TMask>((m.Open | fromBit) & ~(1u << into));
-          const TMask cells = regionOf(from, targetOpen);
-          const TState before =
-              OrInto(state[target], cells | static_cast<TState>(cells) << S, shared);
-          if (before & fromBit) continue;
-          const TMask had = static_cast<TMask>(before & kHave);
-          if ((had | cells) == targetOpen)
-            OrInto(full[target / 64], uint64_t{1} << (target % 64), shared);
-          const int i = static_cast<int>(move >> (kRowBits + kCellBits + 2));
-          // The first region of a row to be reached gives its value; only one update sees none.
-          if (had == 0)
-            setValue(target, depth + 1 - m.Away + distance[i][from] - distance[i][into], shared);
-          // The first new region of a row in the next layer lists it there.
-          if ((before >> S) == 0)
-            out.push_back(m.Entry ^ static_cast<TEntry>(from ^ into) << (B * (K - 1 - i)));
-        }
-      };
-      for (size_t at = begin; at < end + kAhead; ++at) {
-        if (((at - begin) & 0x3FFF) == 0x3FFF) {
-          const uint64_t total = done.fetch_add(0x4000, std::memory_order_relaxed) + 0x4000;
-          if (Cancelled(control)) stop.store(true, std::memory_order_relaxed);
-          if (stop.load(std::memory_order_relaxed)) return;
-          // Over all layers, about five rows are listed for every four of the table.
-          if (reports)
-            ReportProgress(control, progressFrom + static_cast<int>(std::min<uint64_t>(
-                                                       4 * progressSpan * total / 5 / rows,
-                                                       progressSpan - 1)));
-        }
-        if (at >= begin + kAhead) take(ring[(at - kAhead) % kAhead]);
-        if (at < end) find(at, ring[at % kAhead]);
-      }
-    };
-    // Large layers are shared among the cores this process may use, eight at most.
-    const size_t threads = std::clamp<size_t>(UsableCores(), 1, 8);
-    std::vector<std::vector<TEntry>> parts(threads);
-    for (int depth = 0; !layer.empty(); ++depth) {
-      const size_t share =
-          layer.size() < 4096 ? layer.size() : (layer.size() + threads - 1) / threads;
-      std::vector<std::thread> helpers;
-      for (size_t t = 1; t * share < layer.size(); ++t) {
-        helpers.push_back(StartWorkerThread(expand, t * share,
-                                            std::min(layer.size(), (t + 1) * share), depth,
-                                            std::ref(parts[t]), false, true));
-      }
-      expand(0, std::min(layer.size(), share), depth, parts[0], true, !helpers.empty());
-      for (std::thread& helper : helpers) helper.join();
-      if (stop.load()) return false;
-      layer.swap(parts[0]);
-      parts[0].clear();
-      for (size_t t = 1; t < threads; ++t) {
-        layer.insert(layer.end(), parts[t].begin(), parts[t].end());
-        parts[t].clear();
-      }
-      SortByTiles(layer, parts[0], K * B - 8, K * B);
+    switch (g.Cells * 10 + static_cast<int>(Tiles.size())) {
+      case 97:
+        return build(TPatternBuilder<7, 9>(Tiles, Bits));
+      case 98:
+        return build(TPatternBuilder<8, 9>(Tiles, Bits));
+      case 163:
+        return build(TPatternBuilder<3, 16>(Tiles, Bits));
+      case 165:
+        return build(TPatternBuilder<5, 16>(Tiles, Bits));
+      case 166:
+        return build(TPatternBuilder<6, 16>(Tiles, Bits));
+      case 167:
+        return build(TPatternBuilder<7, 16>(Tiles, Bits));
+      case 168:
+        return build(TPatternBuilder<8, 16>(Tiles, Bits));
+      case 254:
+        return build(TPatternBuilder<4, 25>(Tiles, Bits));
+      default:
+        std::abort();  // a pattern no board uses
     }
-    // The unused bits past the last row are cleared, as they always were in the cache files.
-    if (rows % perByte) values.back() &= static_cast<uint8_t>((1u << (rows % perByte * Bits)) - 1);
-    Table = std::move(values);
-    return true;
   }
 };
 
@@ -546,24 +632,72 @@ std::string Header(const TPatternDb& db) {
   return out;
 }
 
-// The table from the file at `path` when it is whole and of this format and pattern. A file
-// that is there but cannot be read at all (or is far too large to be one) is moved aside, so
-// that the rebuilt table never replaces it; one that reads but is wrong is simply replaced.
+// Reads up to `count` bytes into `to`; the bytes read, or -1 on an error.
+ssize_t ReadFully(int fd, char* to, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, to + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+uint64_t Fnv1a(uint64_t h, const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    h ^= static_cast<uint8_t>(bytes[i]);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+// The table from the file at `path` when it is whole and of this format and pattern, read
+// straight into the table (no copy of the file is held beside it). A file that is there but
+// cannot be read at all (or is far too large to be one) is moved aside, so that the rebuilt
+// table never replaces it; one that reads but is wrong is simply replaced.
 bool LoadCached(const std::string& path, TPatternDb& db) {
-  std::string header = Header(db);
-  size_t tableSize = PackedSize(db);
-  size_t total = header.size() + tableSize + 8;
+  const std::string header = Header(db);
+  const size_t tableSize = PackedSize(db), total = header.size() + tableSize + 8;
   std::string error;
-  std::optional<std::string> bytes = ReadSmallFile(path, total + 1, &error);
-  if (!bytes && access(path.c_str(), F_OK) == 0) KeepAside(path, &error);
-  if (!bytes || bytes->size() != total || bytes->compare(0, header.size(), header) != 0)
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) KeepAside(path, &error);
     return false;
-  uint64_t sum = 0;
-  for (int i = 0; i < 8; ++i)
-    sum |= static_cast<uint64_t>(static_cast<uint8_t>((*bytes)[total - 8 + i])) << (8 * i);
-  if (sum != pdb_cache::Checksum(*bytes, total - 8)) return false;
-  db.Table.assign(bytes->begin() + header.size(), bytes->end() - 8);
-  return true;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > total + 1) {
+    close(fd);
+    KeepAside(path, &error);
+    return false;
+  }
+  std::string head(header.size(), '\0');
+  char sum[9];
+  bool good = ReadFully(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+              head == header;
+  if (good) {
+    db.Table.resize(tableSize);
+    // The checksum's 8 bytes, and one more that must not be there.
+    good = ReadFully(fd, reinterpret_cast<char*>(db.Table.data()), tableSize) ==
+               static_cast<ssize_t>(tableSize) &&
+           ReadFully(fd, sum, sizeof sum) == 8;
+  }
+  close(fd);
+  if (good) {
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i)
+      stored |= static_cast<uint64_t>(static_cast<uint8_t>(sum[i])) << (8 * i);
+    const uint64_t h = Fnv1a(Fnv1a(kFnvStart, header.data(), header.size()),
+                             reinterpret_cast<const char*>(db.Table.data()), tableSize);
+    good = h == stored;
+  }
+  if (!good) db.Table = {};
+  return good;
 }
 
 void StoreCached(const std::string& dir, const std::string& path, const TPatternDb& db) {
@@ -595,10 +729,6 @@ struct THeuristic {
     TGeometry g(n);
     for (int t = 1; t < n * n; ++t) Mirror[t] = static_cast<int8_t>(g.Transposed[t - 1] + 1);
     UseMirror = patterns.size() > 1;
-    // A pattern whose homes are, tile for tile, the left-right mirror image of an earlier
-    // one's has the same values at mirrored cells, as long as the hole can reach every free
-    // cell when either is home (true of the blocks used here), so it shares that table.
-    const auto mirrored = [n](int tile) { return (tile - 1) / n * n + n - 1 - (tile - 1) % n + 1; };
     for (size_t p = 0; p < patterns.size(); ++p) {
       TPatternDb db;
       db.N = n;
@@ -609,11 +739,9 @@ struct THeuristic {
         PatternOf[db.Tiles[i]] = static_cast<int8_t>(p);
         Slot[db.Tiles[i]] = static_cast<int8_t>(i);
       }
+      // A pattern that may read an earlier one's table through the mirror image shares it.
       for (size_t q = 0; q < p && db.Source < 0; ++q) {
-        const std::vector<int>& other = patterns[q];
-        if (other.size() == db.Tiles.size() &&
-            std::equal(other.begin(), other.end(), db.Tiles.begin(),
-                       [&](int a, int b) { return mirrored(a) == b; }))
+        if (pattern_db::MayShareMirrored(static_cast<int16_t>(n), patterns[q], db.Tiles))
           db.Source = static_cast<int>(q);
       }
       Patterns.push_back(std::move(db));
@@ -650,7 +778,10 @@ struct THeuristic {
         }
         if (!path.empty()) StoreCached(cacheDir, path, db);
       }
-      if (db.WantSpread) db.SpreadOut();
+    }
+    // Spread once all are built, so that no spread copy is held while another table is built.
+    for (TPatternDb& db : Patterns) {
+      if (db.WantSpread && db.Source < 0) db.SpreadOut();
     }
     return true;
   }
@@ -711,7 +842,7 @@ class TSearch {
 
   // False when cancelled, or when more than `budget` nodes would be needed.
   bool Run(const std::array<int8_t, kMaxCells>& cells, std::vector<TMove>& moves, uint64_t& nodes,
-           uint64_t budget = std::numeric_limits<uint64_t>::max()) {
+           uint64_t budget = std::numeric_limits<uint64_t>::max(), uint64_t* generated = nullptr) {
     Load(cells);
     Budget = budget;
     Spent = 0;
@@ -722,6 +853,8 @@ class TSearch {
       nodes += Nodes;
       Spent += Nodes;
       Nodes = 0;
+      if (generated) *generated += Generated;
+      Generated = 0;
       if (found < 0) return false;
       if (found > 0) {
         moves = Solution;
@@ -803,6 +936,7 @@ class TSearch {
       if (last != mvNone && d == (last ^ 1)) continue;  // undoing the last move
       const int from = Source[hole][d];
       if (from < 0) continue;
+      ++Generated;
       const int tile = Cells[from];
       const int p = PatternOf[tile], m = MirrorPatternOf[tile];
       const int oldValue = p >= 0 ? Value[p] : 0, oldMirror = m >= 0 ? MirrorValue[m] : 0;
@@ -902,15 +1036,25 @@ class TSearch {
   int MirrorSum = 0;
   int NextBound = 0;
   uint64_t Nodes = 0;
+  uint64_t Generated = 0;
   uint64_t Spent = 0;
   uint64_t Budget = 0;
 };
 
-// The 4x4 patterns: two blocks of six tiles (the left and the right half of the top three
-// rows) and the bottom row's three.
-const std::vector<std::vector<int>> kPatterns4 = {
-    {1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, {13, 14, 15}};
-using TSearch4 = TSearch<6, 16, 3, 2, true>;
+// The 4x4 searches, by the sizes of the partition's patterns.
+using TSearch663 = TSearch<6, 16, 3, 2, true>;
+using TSearch555 = TSearch<5, 16, 5, 2, true>;
+
+// Calls `f` with a 4x4 search on the tables of `h`.
+template <typename F>
+auto WithSearch4(const THeuristic& h, const TGeometry& g, const TSolverControl& control, F&& f) {
+  if (h.Patterns.front().Tiles.size() == 5) {
+    TSearch555 search(h, g, control);
+    return f(search);
+  }
+  TSearch663 search(h, g, control);
+  return f(search);
+}
 
 // An exact table for one step on the 5x5 board: the fewest moves of any tiles that bring the
 // given tiles to their cells, with the cells of the steps before never entered. Its states are
@@ -1032,10 +1176,10 @@ const std::vector<std::vector<int>> kCrossPatterns5 = {{1, 6, 11, 16},   {2, 3, 
 
 class TSolverTables {
  public:
-  TSolverTables() : G3(3), G4(4), G5(5) {
+  explicit TSolverTables(const TPartition& partition4) : G3(3), G4(4), G5(5) {
     // Four bits keep the 3x3 table exact.
     Exact3.Init(3, {{1, 2, 3, 4, 5, 6, 7, 8}}, 4);
-    Pdb4.Init(4, kPatterns4, 2, true);
+    Pdb4.Init(4, partition4, 2, true);
     Bound5.Init(5, kPatterns5, 2);
     Cross5.Init(5, kCrossPatterns5, 2);
     // Top row: three tiles, then the last two together (one alone cannot get in); then the
@@ -1052,11 +1196,40 @@ class TSolverTables {
   bool StagesBuilt = false;
 };
 
-TSolver::TSolver(std::string cacheDir) : CacheDir(std::move(cacheDir)) {}
+// Two patterns of six tiles (the top row with the two cells below its middle, and the left
+// half of the bottom three rows with 11) and three (8, 12, 15 along the right edge). Chosen
+// by measurement (bench/README.md): on the bench's random boards the search generates 489,142
+// nodes per board, against 921,125 with the left and right halves of the top three rows and
+// the bottom row's three.
+const TPartition kPartition4 = {{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 15}};
+
+TSolver::TSolver(std::string cacheDir) : TSolver(std::move(cacheDir), kPartition4) {}
+
+TSolver::TSolver(std::string cacheDir, TPartition partition4)
+    : CacheDir(std::move(cacheDir)), Partition4(std::move(partition4)) {
+  if (!Partition4Error(Partition4).empty()) std::abort();
+}
+
 TSolver::~TSolver() = default;
 
+std::string TSolver::Partition4Error(const TPartition& partition) {
+  std::vector<size_t> sizes;
+  std::array<int, 16> seen{};
+  for (const std::vector<int>& pattern : partition) {
+    sizes.push_back(pattern.size());
+    for (int tile : pattern) {
+      if (tile < 1 || tile > 15) return "a tile outside 1 to 15";
+      if (seen[tile]++) return "a tile in two patterns";
+    }
+  }
+  // Fifteen tiles of 1 to 15, none twice: every tile is in a pattern.
+  if (sizes != std::vector<size_t>{6, 6, 3} && sizes != std::vector<size_t>{5, 5, 5})
+    return "patterns of other sizes than 6-6-3 or 5-5-5";
+  return {};
+}
+
 bool TSolver::Prepare(int16_t n, const TSolverControl& control) {
-  if (!Tables) Tables = std::make_unique<TSolverTables>();
+  if (!Tables) Tables = std::make_unique<TSolverTables>(Partition4);
   switch (n) {
     case 3:
       return Tables->Exact3.Prepare(CacheDir, control);
@@ -1188,6 +1361,7 @@ class TBoundParts {
 // Solves the inner 4x4 `board` shortest within a budget of nodes (about a quarter of a
 // second); the rare board that needs more is solved with a weighted estimate instead, which
 // is much faster and at most half as long again. False when cancelled.
+template <typename TSearch4>
 bool SolveInner(TSearch4& inner, const std::array<int8_t, kMaxCells>& board,
                 const TSolverControl& control, std::vector<TMove>& moves, uint64_t& nodes) {
   constexpr uint64_t kInnerBudget = 2'000'000;
@@ -1226,21 +1400,26 @@ bool SolveInStages(const TSolverTables& t, const std::array<int8_t, kMaxCells>& 
     int Estimate = 0;
   };
   std::array<TPlan, 2> plans;
-  TSearch4 inner(t.Pdb4, t.G4, control);
-  for (size_t i = 0; i < plans.size(); ++i) {
-    TPlan& plan = plans[i];
-    plan.Mirrored = i % 2 == 1;
-    plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
-    for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
-    plan.Inner = InnerOf(plan.Cells);
-    inner.Load(plan.Inner);
-    plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
-  }
+  std::vector<TMove> rest;
+  bool solved = WithSearch4(t.Pdb4, t.G4, control, [&](auto& inner) {
+    for (size_t i = 0; i < plans.size(); ++i) {
+      TPlan& plan = plans[i];
+      plan.Mirrored = i % 2 == 1;
+      plan.Cells = plan.Mirrored ? Transpose(t.G5, cells) : cells;
+      for (const TStage& stage : t.Stages) stage.Follow(t.G5, plan.Cells, plan.Moves, 0);
+      plan.Inner = InnerOf(plan.Cells);
+      inner.Load(plan.Inner);
+      plan.Estimate = static_cast<int>(plan.Moves.size()) + inner.Estimate();
+    }
+    const TPlan& best =
+        *std::min_element(plans.begin(), plans.end(),
+                          [](const TPlan& a, const TPlan& b) { return a.Estimate < b.Estimate; });
+    return SolveInner(inner, best.Inner, control, rest, nodes);
+  });
+  if (!solved) return false;
   TPlan& plan = *std::min_element(plans.begin(), plans.end(), [](const TPlan& a, const TPlan& b) {
     return a.Estimate < b.Estimate;
   });
-  std::vector<TMove> rest;
-  if (!SolveInner(inner, plan.Inner, control, rest, nodes)) return false;
   plan.Moves.insert(plan.Moves.end(), rest.begin(), rest.end());
   if (plan.Mirrored) {
     for (TMove& m : plan.Moves) m = kTransposedMove[m];
@@ -1271,10 +1450,16 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
   ReportProgress(control, -1);
   TSolverTables& t = *Tables;
   if (n == 3 || n == 4) {
-    result.Cancelled =
-        n == 3
-            ? !TSearch<8, 9, 8, 4>(t.Exact3, t.G3, control).Run(cells, result.Moves, result.Nodes)
-            : !TSearch4(t.Pdb4, t.G4, control).Run(cells, result.Moves, result.Nodes);
+    const auto run = [&](auto& search) {
+      return search.Run(cells, result.Moves, result.Nodes, std::numeric_limits<uint64_t>::max(),
+                        &result.Generated);
+    };
+    if (n == 3) {
+      TSearch<8, 9, 8, 4> search(t.Exact3, t.G3, control);
+      result.Cancelled = !run(search);
+    } else {
+      result.Cancelled = !WithSearch4(t.Pdb4, t.G4, control, run);
+    }
     if (result.Cancelled) result.Moves.clear();
     result.Optimal = !result.Cancelled;
     return result;
@@ -1322,16 +1507,17 @@ TSolveResult TSolver::Solve(const TPuzzle& puzzle, const TSolverControl& control
 
 int TSolver::LowerBound(const TPuzzle& puzzle, const TSolverControl& control) {
   if (!puzzle.IsSolvable()) return -1;
-  if (!Tables) Tables = std::make_unique<TSolverTables>();
+  if (!Tables) Tables = std::make_unique<TSolverTables>(Partition4);
   const int16_t n = puzzle.Size();
   THeuristic& h = n == 3 ? Tables->Exact3 : n == 4 ? Tables->Pdb4 : Tables->Bound5;
   if (!h.Prepare(CacheDir, control)) return -1;
-  auto estimate = [&](auto search) {
+  auto estimate = [&](auto&& search) {
     search.Load(CellsOf(puzzle));
     return search.Estimate();
   };
   if (n == 3) return estimate(TSearch<8, 9, 8, 4>(h, Tables->G3, control));
-  if (n == 4) return estimate(TSearch4(h, Tables->G4, control));
+  if (n == 4)
+    return WithSearch4(h, Tables->G4, control, [&](auto& search) { return estimate(search); });
   // 5x5: the larger of the bounds of the two partitions.
   THeuristic& cross = Tables->Cross5;
   if (!cross.Prepare(CacheDir, control)) return -1;
@@ -1361,10 +1547,42 @@ std::string pdb_cache::FileName(int16_t n, const std::vector<int>& tiles) {
 }
 
 uint64_t pdb_cache::Checksum(const std::string& bytes, size_t count) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (size_t i = 0; i < count; ++i) {
-    h ^= static_cast<uint8_t>(bytes[i]);
-    h *= 1099511628211ull;
+  return Fnv1a(kFnvStart, bytes.data(), count);  // FNV-1a
+}
+
+bool pattern_db::MayShareMirrored(int16_t n, const std::vector<int>& pattern,
+                                  const std::vector<int>& mirrored) {
+  const int cells = n * n;
+  if (n < 2 || n > kMaxBoardSize || pattern.size() != mirrored.size()) return false;
+  uint32_t occupied = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const int tile = pattern[i], other = mirrored[i];
+    if (tile < 1 || tile >= cells || other < 1 || other >= cells) return false;
+    const int home = tile - 1;
+    if (other - 1 != home / n * n + n - 1 - home % n) return false;
+    occupied |= 1u << home;
   }
-  return h;
+  // The blank region of the hole's home in the goal of `pattern`, grown a cell at a time.
+  uint32_t region = 1u << (cells - 1);
+  for (uint32_t last = 0; region != last;) {
+    last = region;
+    for (int c = 0; c < cells; ++c) {
+      if (!(last >> c & 1)) continue;
+      for (int d = 0; d < 4; ++d) {
+        const int r = c / n + kDirections[d].DRow, col = c % n + kDirections[d].DCol;
+        if (r >= 0 && r < n && col >= 0 && col < n && !(occupied >> (r * n + col) & 1))
+          region |= 1u << (r * n + col);
+      }
+    }
+  }
+  return region >> (cells - n) & 1;
+}
+
+std::vector<uint8_t> pattern_db::BuildTable(int16_t n, const std::vector<int>& tiles, int bits) {
+  TPatternDb db;
+  db.N = n;
+  db.Tiles = tiles;
+  db.Bits = bits;
+  if (!db.Build(TGeometry(n), {}, 0, 1)) return {};
+  return std::move(db.Table);
 }

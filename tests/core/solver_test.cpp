@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,13 +152,171 @@ TEST(Solver, TablesTakeTheirBitsForEachPlacementOfTheirTiles) {
   ASSERT_TRUE(solver.Prepare(3));
   EXPECT_EQ(solver.TableBytes(), 362880u / 2);  // 9! / 1!: the eight tiles on nine cells, 4 bits
   ASSERT_TRUE(solver.Prepare(4));
-  // Two bits each: six tiles (16! / 10!, one table for both mirror-image blocks) and three
-  // (16! / 13!); for the search the same again spread by cells (16^6 and 16^3 entries).
+  // Two bits each: twice six tiles (16! / 10!) and three (16! / 13!); for the search the same
+  // again spread by cells (16^6 and 16^3 entries).
   EXPECT_EQ(solver.TableBytes(),
-            362880u / 2 + 5765760u / 4 + 3360u / 4 + 16777216u / 4 + 4096u / 4);
+            362880u / 2 + 2 * 5765760u / 4 + 3360u / 4 + 2 * 16777216u / 4 + 4096u / 4);
   EXPECT_TRUE(solver.IsPrepared(3));
   EXPECT_TRUE(solver.IsPrepared(4));
   EXPECT_FALSE(solver.IsPrepared(5));
+}
+
+// A pattern of seven tiles on 3x3 (the eighth and the hole free), each value against a
+// 0-1 breadth-first search of its own over the pattern's tiles and the hole, in which only
+// moves of the pattern's tiles cost: the table keeps, for each placement of the tiles, the
+// least cost over the hole's cells, as the excess over the tiles' distances from home, halved.
+TEST(PatternDb, ASevenTilePatternGetsTheLeastCostOfItsOwnMoves) {
+  const std::vector<int> tiles = {1, 2, 3, 4, 5, 6, 7};
+  const int k = 7, cells = 9;
+  const std::vector<uint8_t> table = pattern_db::BuildTable(3, tiles, 4);
+  ASSERT_EQ(table.size(), 181440u / 2);  // 9! / 2! placements, 4 bits each
+  // A state: the cells of the seven tiles and of the hole, as one number in base 9.
+  const auto encode = [](const std::array<int, 8>& at) {
+    int code = 0;
+    for (int v : at) code = code * 9 + v;
+    return code;
+  };
+  std::vector<int8_t> cost(43046721, -1);  // 9^8
+  std::deque<std::pair<std::array<int, 8>, int>> queue;
+  for (int hole = 7; hole < 9; ++hole) {
+    std::array<int, 8> goal = {0, 1, 2, 3, 4, 5, 6, hole};
+    queue.push_back({goal, 0});
+  }
+  while (!queue.empty()) {
+    auto [at, c] = queue.front();
+    queue.pop_front();
+    if (cost[encode(at)] >= 0) continue;
+    cost[encode(at)] = static_cast<int8_t>(c);
+    const int hole = at[7], r = hole / 3, col = hole % 3;
+    for (int other : {r > 0 ? hole - 3 : -1, r < 2 ? hole + 3 : -1, col > 0 ? hole - 1 : -1,
+                      col < 2 ? hole + 1 : -1}) {
+      if (other < 0) continue;
+      std::array<int, 8> next = at;
+      next[7] = other;
+      int moved = -1;
+      for (int i = 0; i < k; ++i) {
+        if (at[i] == other) moved = i;
+      }
+      if (moved >= 0) next[static_cast<size_t>(moved)] = hole;
+      if (moved >= 0) {
+        queue.push_back({next, c + 1});
+      } else {
+        queue.push_front({next, c});
+      }
+    }
+  }
+  int checked = 0, unreached = 0, large = 0;
+  std::array<int, 8> at{};
+  for (int code = 0; code < 4782969; ++code) {  // 9^7 placements of the tiles, most invalid
+    int rest = code, used = 0;
+    bool valid = true;
+    for (int i = k - 1; i >= 0; --i) {
+      at[static_cast<size_t>(i)] = rest % 9;
+      rest /= 9;
+    }
+    for (int i = 0; i < k; ++i) {
+      valid = valid && !(used >> at[static_cast<size_t>(i)] & 1);
+      used |= 1 << at[static_cast<size_t>(i)];
+    }
+    if (!valid) continue;
+    int least = -1;
+    for (int hole = 0; hole < cells; ++hole) {
+      if (used >> hole & 1) continue;
+      at[7] = hole;
+      const int c = cost[encode(at)];
+      if (c >= 0 && (least < 0 || c < least)) least = c;
+    }
+    int home = 0;
+    uint32_t rank = 0;
+    for (int i = 0; i < k; ++i) {
+      const int cell = at[static_cast<size_t>(i)];
+      home += std::abs(cell / 3 - i / 3) + std::abs(cell % 3 - i % 3);
+      int digit = cell;
+      for (int j = 0; j < i; ++j) digit -= at[static_cast<size_t>(j)] < cell;
+      rank = rank * static_cast<uint32_t>(cells - i) + static_cast<uint32_t>(digit);
+    }
+    const int got = table[rank / 2] >> (rank % 2 * 4) & 15;
+    // Some placements cannot be reached at all (by the parity of the tiles' order on either
+    // free cell): they keep the largest value, and no solvable board has them.
+    if (least < 0) {
+      ASSERT_EQ(got, 15) << "rank " << rank;
+      ++unreached;
+      continue;
+    }
+    ASSERT_GE(least, home);
+    ASSERT_EQ(got, std::min((least - home) / 2, 15)) << "rank " << rank;
+    ++checked;
+    large += got >= 3;
+  }
+  EXPECT_EQ(checked + unreached, 181440);
+  EXPECT_LT(unreached, checked);
+  EXPECT_GT(large, 1000);  // not a table of distances from home alone
+}
+
+// A pattern reads its left-right mirror image's table only when that is sound: when the hole
+// in the mirror's goal can go between the two bottom corners without moving one of its tiles.
+TEST(PatternDb, MirroredPatternsShareATableOnlyWhenTheHoleJoinsTheBottomCorners) {
+  struct Case {
+    int16_t n;
+    std::vector<int> pattern, mirrored;
+    bool share;
+  } cases[] = {
+      {4, {1, 2, 5, 6, 9, 10}, {4, 3, 8, 7, 12, 11}, true},
+      {4, {1, 5}, {4, 8}, true},
+      {5, {1, 2, 6, 7}, {5, 4, 10, 9}, true},
+      // 2 and 5 shut the top left cell in, but the bottom corners stay joined.
+      {4, {2, 5}, {3, 8}, true},
+      // The way from one bottom corner to the other goes round through the top row.
+      {4, {6, 10, 14}, {7, 11, 15}, true},
+      {4, {13, 14}, {16, 15}, false},                         // 16 is no tile
+      {4, {1, 2, 5, 6, 9, 10}, {3, 4, 7, 8, 11, 12}, false},  // not tile for tile
+      // 12 and 15 shut the hole's home in; 9 and 14 do so for the bottom left corner.
+      {4, {3, 4, 7, 8, 12, 15}, {2, 1, 6, 5, 9, 14}, false},
+      {4, {2, 1, 6, 5, 9, 14}, {3, 4, 7, 8, 12, 15}, false},
+      // A column of tiles cuts the left of the board from the right.
+      {4, {2, 6, 10, 14}, {3, 7, 11, 15}, false},
+      {5, {2, 7, 12, 17, 22}, {4, 9, 14, 19, 24}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pattern_db::MayShareMirrored(c.n, c.pattern, c.mirrored), c.share)
+        << c.n << " " << c.pattern.front() << " " << c.mirrored.front();
+  // A partition with such a pair gets a table of its own for each, and its bounds stay
+  // admissible: the ordered board's is 0.
+  TSolver solver({}, {{3, 4, 7, 8, 12, 15}, {2, 1, 6, 5, 9, 14}, {10, 11, 13}});
+  ASSERT_TRUE(solver.Prepare(4));
+  EXPECT_EQ(solver.TableBytes(), 2 * 5765760u / 4 + 3360u / 4 + 2 * 16777216u / 4 + 4096u / 4);
+  for (const auto& [key, d] : Distances(4, 9)) {
+    TPuzzle p = Make(TCells(key.begin(), key.end()));
+    ASSERT_LE(solver.LowerBound(p), d);
+  }
+  std::mt19937 rng(5);
+  TSolver usual;
+  for (int i = 0; i < 3; ++i) {
+    TPuzzle p = RandomSolvable(4, rng);
+    TSolveResult r = solver.Solve(p);
+    EXPECT_TRUE(r.Optimal);
+    EXPECT_TRUE(Solves(p, r.Moves));
+    EXPECT_EQ(r.Moves.size(), usual.Solve(p).Moves.size());
+  }
+}
+
+TEST(PatternDb, OnlyPartitionsOfEveryTileIntoCompiledSizesServeOn4x4) {
+  struct Case {
+    TPartition partition;
+    bool good;
+  } cases[] = {
+      {kPartition4, true},
+      {{{1, 2, 5, 6, 9}, {4, 3, 8, 7, 12}, {10, 11, 13, 14, 15}}, true},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 16}}, false},  // 16 is no tile
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 0}}, false},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12, 12}}, false},
+      {{{1, 2, 3, 4, 6, 7}, {5, 9, 10, 11, 13, 14}, {8, 12}}, false},    // 15 in none
+      {{{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}}, false},  // 7-8: not compiled
+      {{{1, 2, 3, 4, 6, 7}, {8, 12, 15}, {5, 9, 10, 11, 13, 14}}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TSolver::Partition4Error(c.partition).empty(), c.good)
+        << TSolver::Partition4Error(c.partition);
 }
 
 // The tables are built by several threads when the process may use several cores; the bounds
