@@ -82,6 +82,75 @@ void TWindow::DragView(TEvent& event) {
   SetState(sfDragging, false);
 }
 
+void TWindow::FitInto(const TRect& limit) {
+  const TPoint room = limit.B - limit.A;
+  if (room.X <= 0 || room.Y <= 0) return;
+  const TRect bounds = GetBounds();
+  TRect inside = bounds;
+  inside.Intersect(limit);
+  if (!fitted_ && inside == bounds) return;
+  if (fitted_ && !(Origin == placedAt_)) designOrigin_ = Origin;  // moved by the user
+  if (!fitted_) {
+    fitted_ = true;
+    designOrigin_ = Origin;
+    designSize_ = Size;
+    design_.clear();
+    for (TView* v : SubViews()) design_.emplace_back(v, v->GetBounds());
+  }
+  const TPoint size{static_cast<int16_t>(std::min(designSize_.X, room.X)),
+                    static_cast<int16_t>(std::min(designSize_.Y, room.Y))};
+  const int x = std::clamp<int>(designOrigin_.X, limit.A.X, limit.B.X - size.X);
+  const int y = std::clamp<int>(designOrigin_.Y, limit.A.Y, limit.B.Y - size.Y);
+  LayOut(size);
+  SetBounds(TRect(x, y, x + size.X, y + size.Y));
+  placedAt_ = Origin;
+  if (size == designSize_) {
+    fitted_ = false;
+    design_.clear();
+  }
+  DrawView();
+}
+
+void TWindow::LayOut(TPoint size) {
+  const TPoint d = designSize_;
+  auto kept = [this](const TView* v) {
+    return std::find(SubViews().begin(), SubViews().end(), v) != SubViews().end();
+  };
+  // Across: both edges in proportion to the interior's width.
+  auto across = [&](int x) {
+    if (d.X <= 2 || size.X >= d.X) return x;
+    return 1 + (std::clamp(x, 1, d.X - 1) - 1) * (size.X - 2) / (d.X - 2);
+  };
+  // Down: the lower half moves up with the bottom edge, as far as the top of the interior;
+  // the upper half ends above what moved and inside the frame.
+  const int up = size.Y - d.Y;
+  int lowestTop = size.Y - 1;
+  struct TPlaced {
+    TView* View;
+    TRect Bounds;
+    bool Moved;
+  };
+  std::vector<TPlaced> placed;
+  for (const auto& [v, r] : design_) {
+    if (!kept(v) || v == Frame) continue;
+    TPlaced p{v, TRect(across(r.A.X), r.A.Y, across(r.B.X), r.B.Y), up < 0 && r.A.Y >= d.Y / 2};
+    if (p.Moved) {
+      p.Bounds.A.Y = static_cast<int16_t>(std::max(1, r.A.Y + up));
+      p.Bounds.B.Y = static_cast<int16_t>(std::min(size.Y - 1, p.Bounds.A.Y + (r.B.Y - r.A.Y)));
+      lowestTop = std::min<int>(lowestTop, p.Bounds.A.Y);
+    }
+    placed.push_back(p);
+  }
+  for (TPlaced& p : placed) {
+    if (!p.Moved && up < 0) {
+      p.Bounds.B.Y =
+          static_cast<int16_t>(std::max<int>(p.Bounds.A.Y, std::min<int>(p.Bounds.B.Y, lowestTop)));
+    }
+    p.View->SetBounds(p.Bounds);
+  }
+  if (Frame && kept(Frame)) Frame->SetBounds(TRect(0, 0, size.X, size.Y));
+}
+
 TDialog::TDialog(const TRect& bounds, std::string_view aTitle)
     : TWindow(bounds, aTitle, wnNoNumber) {
   GrowMode = 0;
