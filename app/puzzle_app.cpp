@@ -41,6 +41,10 @@ void TPuzzleApp::HandleEvent(TEvent& event) {
       Explain();
       ClearEvent(event);
       break;
+    case cmExplainExtra:
+      ExplainExtra();
+      ClearEvent(event);
+      break;
     case cmAbout:
       About();
       ClearEvent(event);

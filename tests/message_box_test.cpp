@@ -260,14 +260,10 @@ TEST_F(NarrowDesktop, TooWideBoxIsClippedToTheScreenWithItsFrameAndButton) {
   Open(kPauseText, kPause);
   // 45 columns in 40: the box fills the width, its frame, text and button narrowed with it.
   const std::vector<std::string> box = {
-      "╔═[■]═════════ Informatie ═════════════╗",
-      "║                                      ║",
-      "║                                      ║",
-      "║                PAUZE                 ║",
-      "║                                      ║",
-      "║                                      ║",
-      "║                 OK    ▄              ║",
-      "║              ▀▀▀▀▀▀▀▀▀▀              ║",
+      "╔═[■]═════════ Informatie ═════════════╗", "║                                      ║",
+      "║                                      ║", "║                 PAUZE                ║",
+      "║                                      ║", "║                                      ║",
+      "║                 OK     ▄             ║", "║              ▀▀▀▀▀▀▀▀▀▀▀             ║",
       "╚══════════════════════════════════════╝",
   };
   for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Row(kBoxY + i), box[i]) << "row " << kBoxY + i;

@@ -40,9 +40,10 @@ class TWindow : public TGroup {
   virtual void Close();
   // Keeps the window inside `limit` (in its owner's coordinates), as when the screen is too
   // small for it: a window that does not fit is moved in and, where still too large, made
-  // as large as the limit allows. Its frame goes round the new size; views in the lower
-  // half (the buttons) keep their distance from the bottom edge, the others keep their place
-  // and lose what no longer fits above them; across, every view is narrowed in proportion.
+  // as large as the limit allows. Its frame goes round the new size; the controls in the
+  // lower half (the buttons) keep their distance from the bottom edge, the other views keep
+  // their place and lose what no longer fits above them; across, every view is narrowed in
+  // proportion.
   // Once the limit has room again, the window gets back its own place, size and layout.
   void FitInto(const TRect& limit);
 
