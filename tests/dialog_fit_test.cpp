@@ -40,7 +40,7 @@ const DialogCase kDialogs[] = {
      {76, 22}},
     {"Informatie", [](GameScenario& s) { s.Command(cmAbout); }, {40, 12}},
     {"Instelling", [](GameScenario& s) { s.Command(cmSettings); }, {50, 14}},
-    {"Beste tijden", [](GameScenario& s) { s.Command(cmBestTimes); }, {80, 21}},
+    {"Beste tijden", [](GameScenario& s) { s.Command(cmBestTimes); }, {76, 22}},
     {"Pauze", [](GameScenario& s) { s.Key(kbAltP); }, {45, 9}},
     {"solved prompt",
      [](GameScenario& s) {
