@@ -14,14 +14,21 @@ const std::string_view ExplainText =
     "Zorg dat de getallen oplopend genummerd komen te staan, in rijen van links naar rechts "
     "en van boven naar beneden, met het lege vakje rechtsonder."sv;
 
-// The Extra menu, below the explanation: a text of its own, since a static text holds at
-// most 255 characters.
-const std::string_view ExtraHelpText =
-    "Menu Extra (Alt+E):\r"
-    "Tip (Alt+T): de computer doet de volgende zet van een kortste oplossing.\r"
-    "Oplossen: de computer speelt de oplossing voor; een toets stopt het.\r"
-    "Zet terug (Alt+Backspace): de laatste zet terug.\r"
-    "Beste tijden: de snelste spellen."sv;
+// What each item of the Extra menu does, in the menu's order: one paragraph each in the
+// "Uitleg Extra" dialog, which grows with the list.
+const std::string_view ExtraHelpTexts[] = {
+    "Tip (Alt+T): de computer doet de volgende zet voor je, bij 3×3 en 4×4 van een "
+    "kortste oplossing, bij 5×5 van de beste oplossing die hij vindt (niet altijd de "
+    "kortste). Het geschoven getal licht even op.",
+    "Oplossen: de computer speelt de oplossing helemaal voor, ongeveer zeven zetten per "
+    "seconde; een toets of een muisklik stopt het.",
+    "Zet terug (Alt+Backspace): de laatste zet wordt teruggenomen, zo nodig tot aan de "
+    "beginstand.",
+    "Beste tijden: de tien snelste opgeloste spellen van elke bordgrootte. Een spel waarin "
+    "Tip of Oplossen is gebruikt, telt niet mee.",
+    "Elke zet telt mee, ook die van Tip, Oplossen en Zet terug. Kan een spel niet uitkomen, "
+    "dan zeggen Tip en Oplossen dat en bieden een nieuw spel aan.",
+};
 
 // One line of the box per line here: clang-format would break them at the macros.
 // clang-format off
@@ -57,11 +64,42 @@ TTextDialog::TTextDialog(int16_t aWidth, int16_t aHeight, std::string_view aTitl
   Insert(new TButton(TRect(bx - 5, by, bx + 5, by + 2), "O~K~", cmOK, bfDefault));
 }
 
+namespace {
+
+// The bounds of a dialog `width` columns wide for the paragraphs: a row above them, an
+// empty row between two and above the button, centred in the desktop.
+TRect ParagraphBounds(int16_t width, std::span<const std::string_view> texts) {
+  int rows = 0;
+  for (std::string_view text : texts) rows += TStaticText::LineCount(text, width - 4) + 1;
+  const int height = 2 + rows + 3;
+  const TRect d = Desktop->GetExtent();
+  const int x = (d.B.X - d.A.X - width) / 2, y = (d.B.Y - d.A.Y - height) / 2;
+  return TRect(x, y, x + width, y + height);
+}
+
+}  // namespace
+
+TTextDialog::TTextDialog(int16_t aWidth, std::string_view aTitle,
+                         std::span<const std::string_view> texts)
+    : TDialog(ParagraphBounds(aWidth, texts), aTitle) {
+  const int width = Size.X;
+  int y = 2;
+  for (std::string_view text : texts) {
+    const int n = TStaticText::LineCount(text, width - 4);
+    Insert(new TStaticText(TRect(2, y, width - 2, y + n), text));
+    y += n + 1;
+  }
+  const int bx = width / 2;
+  Insert(new TButton(TRect(bx - 5, y, bx + 5, y + 2), "O~K~", cmOK, bfDefault));
+}
+
 void TPuzzleApp::Explain() {
-  // Eight rows more than the explanation alone needs, for the Extra menu's nine.
-  auto* dialog = new TTextDialog(50, 22, "Uitleg", ExplainText);
-  dialog->Insert(new TStaticText(TRect(2, 10, 48, 19), ExtraHelpText));
-  ExecuteDialog(dialog, nullptr);
+  ExecuteDialog(new TTextDialog(50, 14, "Uitleg", ExplainText), nullptr);
+}
+
+void TPuzzleApp::ExplainExtra() {
+  // As wide as an 80-column screen allows with room for the shadow.
+  ExecuteDialog(new TTextDialog(76, "Uitleg Extra", ExtraHelpTexts), nullptr);
 }
 
 void TPuzzleApp::About() {

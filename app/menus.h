@@ -10,6 +10,7 @@
 enum : uint16_t {
   cmExplain = 111,
   cmAbout = 112,
+  cmExplainExtra = 113,
 };
 
 // "Spel", "Extra" and "Help" with their items.

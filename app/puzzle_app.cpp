@@ -41,6 +41,10 @@ void TPuzzleApp::HandleEvent(TEvent& event) {
       Explain();
       ClearEvent(event);
       break;
+    case cmExplainExtra:
+      ExplainExtra();
+      ClearEvent(event);
+      break;
     case cmAbout:
       About();
       ClearEvent(event);
@@ -92,9 +96,11 @@ void TPuzzleApp::BestTimes() {
   // Another game may have added records since the start.
   Scores->Load();
   ShowScoreNotes();
-  std::array<std::vector<std::string>, 3> entries;
+  std::array<std::vector<TBestTime>, 3> entries;
   for (int16_t size = 3; size <= 5; ++size)
     for (const TScore& score : Scores->Table().For(size))
-      entries[size - 3].push_back(FormatScoreColumns(score));
-  ExecuteDialog(new TBestTimesDialog(entries), nullptr);
+      entries[size - 3].push_back({FormatScoreTime(score.Seconds), score.Moves, score.Date});
+  // It opens on the board size being played.
+  ExecuteDialog(new TBestTimesDialog(entries, GameWindow ? GameWindow->BoardSize : int16_t{4}),
+                nullptr);
 }

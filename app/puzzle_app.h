@@ -25,6 +25,8 @@ class TPuzzleApp : public TApplication {
 
   // The explanation of the game.
   void Explain();
+  // What the items of the Extra menu do.
+  void ExplainExtra();
   // The about box.
   void About();
   // The best times of the three board sizes, as the scores file has them now.

@@ -178,9 +178,9 @@ TEST(AppShell, SharedKeysActOnce) {
   EXPECT_TRUE(s.Game()->Board->GetState(sfVisible));
   // F1 likewise: one explanation, closed by one Esc.
   s.Key(kbF1);
-  EXPECT_EQ(s.Text(36, 1, 8), " Uitleg ");
+  EXPECT_EQ(s.Text(36, 5, 8), " Uitleg ");
   s.Key(kbEsc);
-  EXPECT_NE(s.Text(36, 1, 8), " Uitleg ");
+  EXPECT_NE(s.Text(36, 5, 8), " Uitleg ");
   s.Key(kbAltX);
   EXPECT_TRUE(s.Finished());
 }

@@ -10,6 +10,7 @@
 #include "game/commands.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(BestTimes, AGameWithHelpOrFromARandomPermutationIsNoRecord) {
   }
 }
 
-TEST_F(BestTimes, TheDialogListsTheThreeSizesAndFitsTheScreen) {
+TEST_F(BestTimes, TheDialogShowsEachSizeWithRanksAndHeadings) {
   ASSERT_TRUE(std::filesystem::create_directories(T.Path + "/getorde"));
   std::string file = "getorde-scores 1\n";
   for (int i = 0; i < 10; ++i)
@@ -204,33 +205,48 @@ TEST_F(BestTimes, TheDialogListsTheThreeSizesAndFitsTheScreen) {
   EXPECT_TRUE(Shows(s, "Zet terug"));
   EXPECT_TRUE(Shows(s, "Beste tijden..."));
   s.Key('b');
-  // The dialog covers the whole width from screen row 2 to 22.
-  EXPECT_EQ(s.Text(0, 2, 1), "╔");
-  EXPECT_EQ(s.Text(79, 22, 1), "╝");
-  EXPECT_NE(s.Row(2).find(" Beste tijden "), std::string::npos) << s.Row(2);
+  // 76 x 22 from screen column 2, row 1 to column 77, row 22.
+  EXPECT_EQ(s.Text(2, 1, 1), "╔");
+  EXPECT_EQ(s.Text(77, 22, 1), "╝");
+  EXPECT_NE(s.Row(1).find(" Beste tijden "), std::string::npos) << s.Row(1);
   // What counts, said at the top.
-  std::string header = s.Text(2, 4, 76) + s.Text(2, 5, 76) + s.Text(2, 6, 76);
+  std::string header = s.Text(4, 3, 72) + s.Text(4, 4, 72) + s.Text(4, 5, 72);
   EXPECT_NE(header.find("Tip of Oplossen"), std::string::npos) << header;
   EXPECT_NE(header.find("\"Spel moet uitkomen\""), std::string::npos) << header;
-  // Three columns of 25, one blank apart: 3x3, 4x4, 5x5.
-  EXPECT_EQ(s.Text(2, 8, 77), std::string(11, ' ') + "3x3" + std::string(11, ' ') + " " +
-                                  std::string(11, ' ') + "4x4" + std::string(11, ' ') + " " +
-                                  std::string(11, ' ') + "5x5" + std::string(11, ' '));
-  EXPECT_EQ(s.Text(2, 10, 25), "   00:12    20 2026-12-22");
-  EXPECT_EQ(s.Text(2, 11, 25), " 1:06:40    21 2026-01-05");
-  EXPECT_EQ(s.Text(2, 12, 25), std::string(25, ' '));
+  // It opens on the size being played, 3x3: its name, the headings, then rank by rank.
+  EXPECT_EQ(s.Text(23, 7, 34), "               3x3                ");
+  EXPECT_EQ(s.Text(23, 8, 34), "Nr.      Tijd  Stappen  Datum     ");
+  EXPECT_EQ(s.Text(23, 9, 34), " 1.     00:12       20  2026-12-22");
+  EXPECT_EQ(s.Text(23, 10, 34), " 2.   1:06:40       21  2026-01-05");
+  EXPECT_EQ(s.Text(23, 11, 34), std::string(34, ' '));
+  // The 4x4 page through its button's hot letter, the 5x5 page by a click on its button.
+  s.Key('4');
+  EXPECT_EQ(s.Text(23, 7, 34), "               4x4                ");
+  EXPECT_EQ(s.Text(23, 9, 34), " 1.     01:00       40  2026-12-20");
+  EXPECT_EQ(s.Text(23, 18, 34), "10.     01:09       40  2026-12-29");
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(s.Text(28, 10 + i, 25),
-              FormatScoreColumns({4, 60 + i, 40, "2026-12-2" + std::to_string(i)}));
-  EXPECT_EQ(s.Text(54, 10, 25), std::string(7, ' ') + "(nog geen)" + std::string(8, ' '));
+    EXPECT_EQ(s.Text(23, 9 + i, 3), (i < 9 ? " " : "") + std::to_string(i + 1) + ".") << i;
+  const size_t five = s.Row(20).find("5x5");
+  ASSERT_NE(five, std::string::npos) << s.Row(20);
+  s.Click(static_cast<int>(DecodeUtf8(s.Row(20).substr(0, five)).size()), 20);
+  EXPECT_EQ(s.Text(23, 7, 34), "               5x5                ");
+  EXPECT_EQ(s.Text(23, 9, 34), "            (nog geen)            ");
+  // The click gave the 5x5 button the focus: Enter presses it again. OK by its hot letter.
   s.Key(kbEnter);
+  EXPECT_EQ(s.Text(23, 7, 34), "               5x5                ");
+  s.Key('k');
   EXPECT_FALSE(Shows(s, "Beste tijden"));
 
   // A record that another game wrote meanwhile shows the next time.
   WriteText(ScoresFile(), "getorde-scores 1\n5 99 99 2026-12-23\nend\n");
   s.Command(cmBestTimes);
-  EXPECT_EQ(s.Text(54, 10, 25), "   01:39    99 2026-12-23");
-  EXPECT_EQ(s.Text(2, 10, 25), std::string(7, ' ') + "(nog geen)" + std::string(8, ' '));
+  EXPECT_EQ(s.Text(23, 9, 34), "            (nog geen)            ");
+  s.Key('5');
+  EXPECT_EQ(s.Text(23, 9, 34), " 1.     01:39       99  2026-12-23");
+  // A hot letter leaves the focus on OK: Enter closes the dialog.
+  s.Key(kbEnter);
+  EXPECT_FALSE(Shows(s, "Beste tijden"));
+  s.Command(cmBestTimes);
   s.Key(kbEsc);
   EXPECT_FALSE(Shows(s, "Beste tijden"));
 }
@@ -283,7 +299,7 @@ TEST_F(BestTimes, RecordsThatCannotBeKeptAreToldOnceAndTheGamePlaysOn) {
   EXPECT_TRUE(Shows(s, "plaats 2 van de beste tijden."));
   s.Key(kbEnter);
   s.Command(cmBestTimes);
-  EXPECT_EQ(s.Text(2, 10, 25), "   00:05     3 2026-12-31");
+  EXPECT_EQ(s.Text(23, 9, 34), " 1.     00:05        3  2026-12-31");
   s.Key(kbEnter);
   EXPECT_EQ(ReadText(T.Path + "/getorde"), "a file where the folder should be");
 }

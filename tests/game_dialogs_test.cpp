@@ -360,9 +360,9 @@ TEST_F(GameDialogs, ClickingControls) {
 
 TEST_F(GameDialogs, ExplainDialog) {
   s.Key(kbF1);
-  // Desktop (15, 0) to (65, 22): screen rows 1 to 22, room for the Extra menu's part.
-  EXPECT_EQ(s.Text(15, 1, 50), "╔═[■]════════════════ Uitleg ════════════════════╗");
-  // The explanation and the Extra menu, wrapped at word boundaries to 46 columns.
+  // Desktop (15, 4) to (65, 18): screen rows 5 to 18.
+  EXPECT_EQ(s.Text(15, 5, 50), "╔═[■]════════════════ Uitleg ════════════════════╗");
+  // Seven rows of text, wrapped at word boundaries to 46 columns.
   const char* rows[] = {"Klik een getal naast het lege vak aan om het",
                         "op te schuiven, of gebruik de pijltoetsen.",
                         "",
@@ -370,22 +370,13 @@ TEST_F(GameDialogs, ExplainDialog) {
                         "te staan, in rijen van links naar rechts en",
                         "van boven naar beneden, met het lege vakje",
                         "rechtsonder.",
-                        "",
-                        "Menu Extra (Alt+E):",
-                        "Tip (Alt+T): de computer doet de volgende zet",
-                        "van een kortste oplossing.",
-                        "Oplossen: de computer speelt de oplossing",
-                        "voor; een toets stopt het.",
-                        "Zet terug (Alt+Backspace): de laatste zet",
-                        "terug.",
-                        "Beste tijden: de snelste spellen.",
                         ""};
-  for (int i = 0; i < 17; ++i) {
+  for (int i = 0; i < 8; ++i) {
     std::string row = rows[i];
-    EXPECT_EQ(s.Text(17, 3 + i, 46), row + std::string(46 - row.size(), ' ')) << i;
+    EXPECT_EQ(s.Text(17, 7 + i, 46), row + std::string(46 - row.size(), ' ')) << i;
   }
-  // The OK button at (20, 19) in the dialog.
-  EXPECT_EQ(s.Text(35, 20, 10), "   OK    ▄");
+  // The OK button at (20, 11) in the dialog.
+  EXPECT_EQ(s.Text(35, 16, 10), "   OK    ▄");
   std::vector<int> values = s.Values();
   // While it is open, status keys and menu keys do nothing.
   s.Key(kbAltX);
@@ -395,14 +386,14 @@ TEST_F(GameDialogs, ExplainDialog) {
   EXPECT_FALSE(s.Game()->Paused);
   s.Key('k');
   EXPECT_EQ(s.Values(), values);
-  EXPECT_NE(s.Text(15, 1, 10), "╔═[■]═════");
+  EXPECT_NE(s.Text(15, 5, 10), "╔═[■]═════");
   // Twice in a row, closed by Esc and by the close icon.
   s.Key(kbF1);
-  EXPECT_EQ(s.Text(15, 1, 10), "╔═[■]═════");
+  EXPECT_EQ(s.Text(15, 5, 10), "╔═[■]═════");
   s.Key(kbEsc);
   s.Key(kbF1);
-  s.Click(18, 1);
-  EXPECT_NE(s.Text(15, 1, 10), "╔═[■]═════");
+  s.Click(18, 5);
+  EXPECT_NE(s.Text(15, 5, 10), "╔═[■]═════");
 }
 
 TEST_F(GameDialogs, AboutDialog) {

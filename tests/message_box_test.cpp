@@ -256,11 +256,17 @@ struct NarrowDesktop : MessageBoxes {
   NarrowDesktop() : MessageBoxes(40) {}
 };
 
-TEST_F(NarrowDesktop, NegativeOffsetTruncatesTowardZero) {
+TEST_F(NarrowDesktop, TooWideBoxIsClippedToTheScreenWithItsFrameAndButton) {
   Open(kPauseText, kPause);
-  // (40 - 45) / 2 = -2: screen column 0 shows column 2 of the box, the left of the icon.
-  EXPECT_EQ(s.Text(0, kBoxY, 3), "[■]");
-  EXPECT_EQ(s.Text(0, kBoxY + 8, 3), "═══");
+  // 45 columns in 40: the box fills the width, its frame, text and button narrowed with it.
+  const std::vector<std::string> box = {
+      "╔═[■]═════════ Informatie ═════════════╗", "║                                      ║",
+      "║                                      ║", "║                 PAUZE                ║",
+      "║                                      ║", "║                                      ║",
+      "║                 OK     ▄             ║", "║              ▀▀▀▀▀▀▀▀▀▀▀             ║",
+      "╚══════════════════════════════════════╝",
+  };
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(s.Row(kBoxY + i), box[i]) << "row " << kBoxY + i;
   s.Key(kbEnter);
   EXPECT_EQ(result, cmOK);
 }

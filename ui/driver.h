@@ -68,4 +68,7 @@ class TDriver {
   virtual int64_t GetMonotonicMs() = 0;
   // A value to seed the pseudo-random generator with.
   virtual uint32_t GetRandomSeed() = 0;
+  // Whether the screen shows no colour, only attributes such as reverse video and bold: the
+  // program then draws with its monochrome palette.
+  virtual bool Monochrome() const { return false; }
 };

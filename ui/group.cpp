@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/view_internal.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ void TGroup::ChangeBounds(const TRect& bounds) {
       TRect r;
       v->CalcBounds(r, delta);
       v->ChangeBounds(r);
+      // Running dialogs stay inside the screen as it shrinks, and grow back with it.
+      auto* window = dynamic_cast<TWindow*>(v);
+      if (window && (window->State & sfModal)) window->FitInto(GetExtent());
     }
     --gViews.DrawLock;
   }
@@ -189,6 +193,8 @@ uint16_t TGroup::ExecView(TView* p) {
   ++gViews.ModalRuns;
   p->Options &= ~ofSelectable;
   p->SetState(sfModal, true);
+  // A dialog larger than the screen is made to fit, frame and buttons kept.
+  if (auto* window = dynamic_cast<TWindow*>(p)) window->FitInto(GetExtent());
   if (!saveOwner) Insert(p);
   SetCurrent(p);
   uint16_t result = p->Execute();

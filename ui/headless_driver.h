@@ -23,6 +23,7 @@ class THeadlessDriver : public TDriver {
   TTimeOfDay GetTime() override;
   int64_t GetMonotonicMs() override { return MonotonicMs; }
   uint32_t GetRandomSeed() override { return Seed; }
+  bool Monochrome() const override { return Mono; }
 
   void PushEvent(const TEvent& event) { Queue.push_back(event); }
   void PushKey(uint16_t keyCode) { PushEvent(TEvent::Key(keyCode)); }
@@ -49,6 +50,7 @@ class THeadlessDriver : public TDriver {
 
   std::function<void()> OnWait;
   uint32_t Seed = 12345;
+  bool Mono = false;
   int Presents = 0;      // calls of Present
   int ChangedCells = 0;  // cells that differed in the last Present
   int64_t TotalChangedCells = 0;

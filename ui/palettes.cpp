@@ -23,6 +23,28 @@ constexpr std::string_view kAppColor =
     "\x37\x3F\x3A\x13\x13\x3E\x30\x3F\x3E\x20\x2B\x2F\x78\x2E\x30\x70"
     "\x7F\x7E\x1F\x2F\x1A\x20\x32\x31\x71\x70\x2F\x7E\x71\x13\x78\x00"sv;
 
+// For terminals without colour, read by the frame differ as attributes only (see
+// TTerminalOutput::Sgr): a grey (any but black) background is reverse video, bright white bold,
+// dark grey dim, bright blue bold and underlined. Same layout as kAppColor.
+constexpr std::string_view kAppMonochrome =
+    // desktop, menus: hot letters bold, the selected item in reverse
+    "\x07"
+    "\x07\x08\x0F\x70\x78\x7F"
+    // blue, cyan and grey windows
+    "\x07\x0F\x0F\x07\x07\x07\x70\x00"
+    "\x07\x0F\x0F\x07\x07\x07\x70\x00"
+    "\x07\x0F\x0F\x07\x07\x07\x70\x00"
+    // grey dialog: buttons in reverse (the default one bold, the focused one also underlined)
+    "\x07\x0F\x0F\x07\x07\x07\x07\x0F\x0F\x70\x7F\x79\x78\x7F\x07\x07"
+    "\x0F\x0F\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x08\x00"
+    // blue dialog: its clusters' colours, which the game also gives a marked tile, stand out
+    // in reverse, bold and underlined
+    "\x07\x0F\x0F\x07\x07\x07\x07\x0F\x0F\x70\x7F\x79\x78\x7F\x07\x79"
+    "\x79\x7F\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x08\x00"
+    // cyan dialog
+    "\x07\x0F\x0F\x07\x07\x07\x07\x0F\x0F\x70\x7F\x79\x78\x7F\x07\x07"
+    "\x0F\x0F\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x07\x08\x00"sv;
+
 constexpr std::string_view kBlueWindow = "\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"sv;
 constexpr std::string_view kCyanWindow = "\x10\x11\x12\x13\x14\x15\x16\x17"sv;
 constexpr std::string_view kGrayWindow = "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"sv;
@@ -40,6 +62,7 @@ constexpr std::string_view kCyanDialog =
 }  // namespace
 
 const TPalette CAppColor = kAppColor;
+const TPalette CAppMonochrome = kAppMonochrome;
 const TPalette CBlueWindow = kBlueWindow;
 const TPalette CCyanWindow = kCyanWindow;
 const TPalette CGrayWindow = kGrayWindow;

@@ -16,6 +16,8 @@
 //   16 cluster normal, 17 cluster selected, 18 cluster shortcut, 19-30 other controls,
 //   31 cluster disabled, 32 reserved.
 extern const TPalette CAppColor;
+// The same entries for a terminal without colour (the driver's Monochrome).
+extern const TPalette CAppMonochrome;
 
 extern const TPalette CBlueWindow;
 extern const TPalette CCyanWindow;

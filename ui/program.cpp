@@ -70,7 +70,8 @@ void TProgram::Run() {
 }
 
 TPalette TProgram::GetPalette() const {
-  return CAppColor;
+  TDriver* d = GetDriver();
+  return d != nullptr && d->Monochrome() ? CAppMonochrome : CAppColor;
 }
 
 int TProgram::WaitTimeout() {

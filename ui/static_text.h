@@ -17,6 +17,8 @@ class TStaticText : public TView {
   void Draw() override;
   TPalette GetPalette() const override;
   virtual std::string GetText() const;
+  // How many rows `text` takes when wrapped as this view wraps it, `width` columns wide.
+  static int LineCount(std::string_view text, int width);
 
   std::string Text;
 };

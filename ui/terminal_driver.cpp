@@ -19,6 +19,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "ui/terminal_caps.h"
+
 namespace {
 
 // Alternate screen, hidden cursor, no auto-wrap, mouse button and drag reports in SGR form, a
@@ -357,6 +359,8 @@ bool NamesUtf8(const char* s) {
 TTerminalDriver::TTerminalDriver(int inFd, int outFd)
     : inFd_(inFd), outFd_(outFd), output_(LocaleIsUtf8()) {
   decoder_.SetUtf8(output_.Utf8());
+  const TTerminalCaps caps = ReadTerminalCaps(nullptr);
+  output_.SetColours(caps.Mode(std::getenv("NO_COLOR")), caps);
 }
 
 TTerminalDriver::~TTerminalDriver() {

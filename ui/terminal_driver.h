@@ -81,7 +81,8 @@ class TTerminalDriver : public TDriver {
   static constexpr int kMaxSize = 1000;
 
   // Works on `inFd` (input and terminal modes) and `outFd` (output); does not touch the terminal
-  // before Open. Chooses UTF-8 or ASCII output from the locale.
+  // before Open. Chooses UTF-8 or ASCII output from the locale, and the colours from the
+  // terminfo entry of TERM and from NO_COLOR.
   explicit TTerminalDriver(int inFd = 0, int outFd = 1);
   ~TTerminalDriver() override;
   TTerminalDriver(const TTerminalDriver&) = delete;
@@ -105,6 +106,7 @@ class TTerminalDriver : public TDriver {
   // Whether characters are written as UTF-8 (otherwise as their ASCII look-alikes).
   bool Utf8() const { return output_.Utf8(); }
   void SetUtf8(bool utf8);
+  bool Monochrome() const override { return output_.Colours() == TColourMode::Mono; }
 
   TPoint GetSize() override { return size_; }
   void Present(const TScreenBuffer& screen) override;

@@ -127,6 +127,52 @@ char32_t TTerminalOutput::Printable(char32_t ch) {
   return ch;
 }
 
+std::string TTerminalOutput::Sgr(uint8_t attr, TColourMode mode, const TTerminalCaps& caps) {
+  int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  std::string out;
+  if (mode == TColourMode::Sixteen) {
+    AppendNumber(out, SgrColour(fg, false));
+    out += ';';
+    AppendNumber(out, SgrColour(attr >> 4, true));
+    return out;
+  }
+  out = "0";
+  auto add = [&out](bool on, const char* param) {
+    if (on) out += param;
+  };
+  if (mode == TColourMode::Mono) {
+    add(bg != 0 && caps.Reverse, ";7");
+    add(fg == 0x08 && caps.Dim, ";2");
+    add(fg > 0x08 && caps.Bold, ";1");
+    add((fg & 7) == 1 && caps.Underline, ";4");
+    return out;
+  }
+  // Green, cyan, brown and grey backgrounds are light: black stands out on them, white on
+  // the others.
+  const bool lightBg = bg == 2 || bg == 3 || bg == 6 || bg == 7;
+  bool bold = (fg & 8) != 0;
+  if (fg == 0x08) {
+    // Dark grey: black made brighter by bold, or on a dark background the grey of the 8.
+    fg = lightBg ? 0 : 7;
+    bold = lightBg;
+  } else if ((fg & 7) == bg) {
+    fg = lightBg ? 0 : 7;
+  }
+  add(bold && caps.Bold, ";1");
+  out += ';';
+  AppendNumber(out, SgrColour(fg & 7, false));
+  out += ';';
+  AppendNumber(out, SgrColour(bg, true));
+  return out;
+}
+
+void TTerminalOutput::SetColours(TColourMode mode, const TTerminalCaps& caps) {
+  mode_ = mode;
+  caps_ = caps;
+  valid_ = false;
+}
+
 void TTerminalOutput::SetUtf8(bool utf8) {
   if (utf8 != utf8_) valid_ = false;
   utf8_ = utf8;
@@ -192,6 +238,15 @@ void TTerminalOutput::MoveTo(std::string& out, int x, int y) {
 
 void TTerminalOutput::SetAttr(std::string& out, uint8_t attr) {
   if (attr == attr_) return;
+  if (mode_ != TColourMode::Sixteen) {
+    // Bold and the other attributes are switched off only by a reset: each change starts
+    // with one.
+    out += "\x1b[";
+    out += Sgr(attr, mode_, caps_);
+    out += 'm';
+    attr_ = attr;
+    return;
+  }
   int fg = attr & 0x0F;
   int bg = attr >> 4;
   bool fgChanged = attr_ < 0 || fg != (attr_ & 0x0F);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ui/driver.h"
+#include "ui/terminal_caps.h"
 
 class TTerminalOutput {
  public:
@@ -27,6 +28,18 @@ class TTerminalOutput {
   // Switching the character mode repaints everything on the next Render.
   void SetUtf8(bool utf8);
   bool Utf8() const { return utf8_; }
+  // How colour attributes are written, for a terminal with `caps`. A change repaints
+  // everything on the next Render.
+  void SetColours(TColourMode mode, const TTerminalCaps& caps);
+  TColourMode Colours() const { return mode_; }
+
+  // The SGR parameters that draw `attr` in `mode` on a terminal with `caps`, e.g. "0;1;37;44".
+  // Sixteen: ANSI colours 30-37/40-47 and their bright forms 90-97/100-107. Eight: the dark
+  // forms only, a bright foreground as bold, and a foreground of the background's colour as
+  // black or white, whichever stands out. Mono, for the monochrome palette: a background
+  // other than black is reverse video, a dark grey foreground dim, any other bright
+  // foreground bold, and a blue one (or bright blue) underlined; no colour at all.
+  static std::string Sgr(uint8_t attr, TColourMode mode, const TTerminalCaps& caps);
 
   // The bytes that bring the terminal from what it shows to `screen` (empty when it already
   // shows it). From then on the terminal is believed to show `screen`.
@@ -50,6 +63,8 @@ class TTerminalOutput {
   void PutChar(std::string& out, char32_t ch);
 
   bool utf8_;
+  TColourMode mode_ = TColourMode::Sixteen;
+  TTerminalCaps caps_;
   bool valid_ = false;
   // The last frame was not written completely.
   bool cut_ = false;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/group.h"
 
@@ -36,12 +38,31 @@ class TWindow : public TGroup {
   void DragView(TEvent& event);
   // Asks the window to close; a modal window ends with cmCancel instead.
   virtual void Close();
+  // Keeps the window inside `limit` (in its owner's coordinates), as when the screen is too
+  // small for it: a window that does not fit is moved in and, where still too large, made
+  // as large as the limit allows. Its frame goes round the new size; the controls in the
+  // lower half (the buttons) keep their distance from the bottom edge, the other views keep
+  // their place and lose what no longer fits above them; across, every view is narrowed in
+  // proportion.
+  // Once the limit has room again, the window gets back its own place, size and layout.
+  void FitInto(const TRect& limit);
 
   uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
   std::string Title;
   int16_t Number = wnNoNumber;
   int16_t Palette = wpBlueWindow;
   TFrame* Frame = nullptr;
+
+ private:
+  void LayOut(TPoint size);
+
+  // The window's own place, size and views' bounds, kept while it is moved in or made
+  // smaller, and where it was put then.
+  bool fitted_ = false;
+  TPoint designOrigin_;
+  TPoint designSize_;
+  TPoint placedAt_;
+  std::vector<std::pair<TView*, TRect>> design_;
 };
 
 class TDialog : public TWindow {

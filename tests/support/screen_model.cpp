@@ -10,7 +10,8 @@ TScreenModel::TScreenModel(int width, int height, char32_t fill, uint8_t attr)
     : Width(width),
       Height(height),
       Cells(static_cast<size_t>(width) * height, fill),
-      Attrs(static_cast<size_t>(width) * height, attr) {}
+      Attrs(static_cast<size_t>(width) * height, attr),
+      Styles(static_cast<size_t>(width) * height, 0) {}
 
 void TScreenModel::Place(int x, int y, uint8_t attr) {
   CursorX = x;
@@ -21,12 +22,14 @@ void TScreenModel::Place(int x, int y, uint8_t attr) {
 void TScreenModel::Clear() {
   std::fill(Cells.begin(), Cells.end(), U' ');
   std::fill(Attrs.begin(), Attrs.end(), Attr);
+  std::fill(Styles.begin(), Styles.end(), Style);
 }
 
 void TScreenModel::Put(char32_t ch) {
   if (CursorX >= 0 && CursorX < Width && CursorY >= 0 && CursorY < Height) {
     Cells[static_cast<size_t>(CursorY) * Width + CursorX] = ch;
     Attrs[static_cast<size_t>(CursorY) * Width + CursorX] = Attr;
+    Styles[static_cast<size_t>(CursorY) * Width + CursorX] = Style;
   }
   // Without auto-wrap the cursor sticks at the last column.
   if (CursorX < Width - 1) ++CursorX;
@@ -85,13 +88,32 @@ void TScreenModel::CsiDispatch(char final) {
       for (int x = from; x < to; ++x) {
         Cells[static_cast<size_t>(CursorY) * Width + x] = U' ';
         Attrs[static_cast<size_t>(CursorY) * Width + x] = Attr;
+        Styles[static_cast<size_t>(CursorY) * Width + x] = Style;
       }
       break;
     }
     case 'm':
       for (int p : args) {
-        if (p == 0)
+        if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || (p >= 40 && p <= 47) ||
+            (p >= 100 && p <= 107))
+          ++ColourParams;
+        if (p == 0) {
           Attr = 0x07;
+          Style = 0;
+        } else if (p == 1)
+          Style |= kBold;
+        else if (p == 2)
+          Style |= kDim;
+        else if (p == 4)
+          Style |= kUnderline;
+        else if (p == 7)
+          Style |= kReverse;
+        else if (p == 22)
+          Style &= static_cast<uint8_t>(~(kBold | kDim));
+        else if (p == 24)
+          Style &= static_cast<uint8_t>(~kUnderline);
+        else if (p == 27)
+          Style &= static_cast<uint8_t>(~kReverse);
         else if (p >= 30 && p <= 37)
           Attr = static_cast<uint8_t>((Attr & 0xF0) | kAnsiToPc[p - 30]);
         else if (p >= 90 && p <= 97)
@@ -191,6 +213,11 @@ char32_t TScreenModel::At(int x, int y) const {
 uint8_t TScreenModel::AttrAt(int x, int y) const {
   if (x < 0 || x >= Width || y < 0 || y >= Height) return 0;
   return Attrs[static_cast<size_t>(y) * Width + x];
+}
+
+uint8_t TScreenModel::StyleAt(int x, int y) const {
+  if (x < 0 || x >= Width || y < 0 || y >= Height) return 0;
+  return Styles[static_cast<size_t>(y) * Width + x];
 }
 
 std::string TScreenModel::Text(int x, int y, int count) const {

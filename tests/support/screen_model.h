@@ -1,8 +1,9 @@
 // A minimal model of the terminal the program draws on, for tests of the frame differ and for
 // the benchmark: enough of a VT parser to follow what the terminal driver writes (cursor
 // positioning, clearing, SGR colours, private modes, UTF-8 text) and to tell where each
-// synchronized-output frame ends. Each cell keeps its character and its colour as a PC
-// attribute (background in the high nibble). Auto-wrap is assumed off, as the driver sets it.
+// synchronized-output frame ends. Each cell keeps its character, its colour as a PC
+// attribute (background in the high nibble) and its SGR attributes (bold, dim, underline,
+// reverse video). Auto-wrap is assumed off, as the driver sets it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,9 @@
 
 class TScreenModel {
  public:
+  // The SGR attributes of a cell (StyleAt), as bits.
+  static constexpr uint8_t kBold = 1, kDim = 2, kUnderline = 4, kReverse = 8;
+
   // Every cell holds `fill` in colour `attr`; the cursor is at the top left.
   TScreenModel(int width, int height, char32_t fill = U' ', uint8_t attr = 0x07);
 
@@ -26,6 +30,7 @@ class TScreenModel {
   std::string Row(int y) const { return Text(0, y, Width); }
   char32_t At(int x, int y) const;
   uint8_t AttrAt(int x, int y) const;
+  uint8_t StyleAt(int x, int y) const;
   bool Contains(const std::string& text) const;
   // Puts the cursor and the current colour somewhere, as a terminal may have them before the
   // program writes.
@@ -33,8 +38,9 @@ class TScreenModel {
 
   const int Width;
   const int Height;
-  long FrameEnds = 0;   // ESC[?2026l seen so far
-  long FullClears = 0;  // ESC[2J seen so far
+  long FrameEnds = 0;     // ESC[?2026l seen so far
+  long FullClears = 0;    // ESC[2J seen so far
+  long ColourParams = 0;  // SGR colour parameters (30-37, 40-47, 90-97, 100-107) seen so far
   std::function<void()> OnFrameEnd;
   // What goes beyond what a frame needs, in order: sequences other than cursor positioning,
   // the full clear, line clears, SGR colours and the synchronized-output marks (private
@@ -51,9 +57,11 @@ class TScreenModel {
 
   std::vector<char32_t> Cells;
   std::vector<uint8_t> Attrs;
+  std::vector<uint8_t> Styles;
   int CursorX = 0;
   int CursorY = 0;
   uint8_t Attr = 0x07;
+  uint8_t Style = 0;
   TState State = TState::Ground;
   std::string Params;
   // UTF-8 decoding of text.
