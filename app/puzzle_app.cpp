@@ -19,10 +19,10 @@ TPuzzleApp::TPuzzleApp() {
     GameWindow = nullptr;
     return;
   }
-  GameWindow->Scores = Scores;
-  GameWindow->ShowInfoText = [](std::string_view text) {
-    if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text);
-  };
+  GameWindow->SetScores(Scores);
+  GameWindow->SetInfoSink([](std::string_view text, std::string_view busy) {
+    if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text, busy);
+  });
   GameWindow->UpdateStatus();
 }
 
@@ -58,18 +58,16 @@ void TPuzzleApp::Idle() {
     StartNotesShown = true;
     ShowScoreNotes();
   }
-  if (GameWindow && GameWindow->Clock->IsRunning() && GameWindow->Clock->Update())
-    GameWindow->UpdateStatus();
-  if (GameWindow) GameWindow->Assist->Poll();
+  if (GameWindow) GameWindow->Idle();
 }
 
 int TPuzzleApp::IdleWaitLimit() {
-  return GameWindow ? GameWindow->Assist->WaitLimit() : -1;
+  return GameWindow ? GameWindow->WaitLimit() : -1;
 }
 
 void TPuzzleApp::GetEvent(TEvent& event) {
   TApplication::GetEvent(event);
-  if (GameWindow) GameWindow->Assist->Interrupt(event);
+  if (GameWindow) GameWindow->Interrupt(event);
 }
 
 void TPuzzleApp::InitMenuBar() {
