@@ -3,8 +3,9 @@
 TInfoStatusLine::TInfoStatusLine(const TRect& bounds, TStatusDef* aDefs)
     : TStatusLine(bounds, aDefs) {}
 
-void TInfoStatusLine::SetInfoText(std::string_view aText) {
+void TInfoStatusLine::SetInfoText(std::string_view aText, std::string_view busy) {
   InfoText = std::string(aText.substr(0, kMaxInfoText));
+  BusyText = std::string(busy.substr(0, kMaxInfoText));
   // Drawn directly: the line is never covered, and the text must show at once.
   Draw();
 }
@@ -12,5 +13,9 @@ void TInfoStatusLine::SetInfoText(std::string_view aText) {
 void TInfoStatusLine::Draw() {
   TStatusLine::Draw();
   TRect r = GetExtent();
-  WriteStr(r.B.X - static_cast<int>(InfoText.size()) - 1, r.A.Y, InfoText, 1);
+  int x = r.B.X - static_cast<int>(InfoText.size()) - 1;
+  WriteStr(x, r.A.Y, InfoText, 1);
+  if (BusyText.empty()) return;
+  if (!InfoText.empty()) --x;
+  WriteStr(x - static_cast<int>(BusyText.size()), r.A.Y, BusyText, 1);
 }

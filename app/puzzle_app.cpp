@@ -19,10 +19,10 @@ TPuzzleApp::TPuzzleApp() {
     GameWindow = nullptr;
     return;
   }
-  GameWindow->Scores = Scores;
-  GameWindow->ShowInfoText = [](std::string_view text) {
-    if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text);
-  };
+  GameWindow->SetScores(Scores);
+  GameWindow->SetInfoSink([](std::string_view text, std::string_view busy) {
+    if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text, busy);
+  });
   GameWindow->UpdateStatus();
 }
 
@@ -62,18 +62,16 @@ void TPuzzleApp::Idle() {
     StartNotesShown = true;
     ShowScoreNotes();
   }
-  if (GameWindow && GameWindow->Clock->IsRunning() && GameWindow->Clock->Update())
-    GameWindow->UpdateStatus();
-  if (GameWindow) GameWindow->Assist->Poll();
+  if (GameWindow) GameWindow->Idle();
 }
 
 int TPuzzleApp::IdleWaitLimit() {
-  return GameWindow ? GameWindow->Assist->WaitLimit() : -1;
+  return GameWindow ? GameWindow->WaitLimit() : -1;
 }
 
 void TPuzzleApp::GetEvent(TEvent& event) {
   TApplication::GetEvent(event);
-  if (GameWindow) GameWindow->Assist->Interrupt(event);
+  if (GameWindow) GameWindow->Interrupt(event);
 }
 
 void TPuzzleApp::InitMenuBar() {
@@ -101,6 +99,7 @@ void TPuzzleApp::BestTimes() {
     for (const TScore& score : Scores->Table().For(size))
       entries[size - 3].push_back({FormatScoreTime(score.Seconds), score.Moves, score.Date});
   // It opens on the board size being played.
-  ExecuteDialog(new TBestTimesDialog(entries, GameWindow ? GameWindow->BoardSize : int16_t{4}),
+  ExecuteDialog(new TBestTimesDialog(
+                    entries, GameWindow ? GameWindow->Session().Settings().BoardSize : int16_t{4}),
                 nullptr);
 }

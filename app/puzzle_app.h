@@ -14,7 +14,7 @@ class TPuzzleApp : public TApplication {
   ~TPuzzleApp() override;
 
   void HandleEvent(TEvent& event) override;
-  // Advances a running play clock and refreshes the status text when its second changed.
+  // The game window's idle work: the play time kept current, the computer's help.
   void Idle() override;
   // Shorter waits while the computer's help has work in progress.
   int IdleWaitLimit() override;

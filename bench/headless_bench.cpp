@@ -61,7 +61,7 @@ TMoveRate MeasureMoveRate(double seconds) {
     auto start = std::chrono::steady_clock::now();
     s.Advance(0);
     elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return s.Game()->Moves == kBatch;
+    return s.Session().Moves() == kBatch;
   };
   if (!runBatch()) {  // warm-up
     result.Error = "moves were not all legal";
@@ -89,14 +89,11 @@ THeadlessBytes MeasureHeadlessBytes(int n) {
   counter.Inner = &s.Driver;
   SetDriver(&counter);
   s.StartGame();
-  s.OnProgram([&] {
-    s.Game()->BoardSize = static_cast<int16_t>(n);
-    s.Game()->NewGame();
-  });
+  s.NewGameOfSize(static_cast<int16_t>(n));
   int mid = (n + 1) / 2;
   s.SetBoard(BoardWithHoleAt(n, mid, mid));
   s.Key(kbLeft);  // starts the clock; the hole is now at (mid, mid + 1)
-  if (s.Game()->Moves != 1) {
+  if (s.Session().Moves() != 1) {
     result.Error = "the first move did not count";
     return result;
   }
@@ -112,7 +109,7 @@ THeadlessBytes MeasureHeadlessBytes(int n) {
   s.ClickTile(mid - 1, mid);  // the tile above the hole
   result.Click = counter.Bytes;
   result.ClickCells = static_cast<int>(s.Driver.TotalChangedCells - cells);
-  if (s.Game()->Moves != 3) result.Error = "a measured move did not count";
+  if (s.Session().Moves() != 3) result.Error = "a measured move did not count";
 
   counter.Bytes = 0;
   s.Key(kbCtrlL);

@@ -121,22 +121,34 @@ TRect TBoardLayout::TileBounds(int16_t row, int16_t column) const {
                1 + TileHeight * row);
 }
 
-TBoard::TBoard(const TRect& bounds, int16_t n, bool permute, const std::optional<TRect>& limit)
-    : TGroup(TBoardLayout(bounds, n, limit).Bounds), BoardSize(n), Puzzle(n) {
+TBoard::TBoard(const TRect& bounds, const TPuzzle& puzzle, const std::optional<TRect>& limit)
+    : TGroup(TBoardLayout(bounds, puzzle.Size(), limit).Bounds), BoardSize(puzzle.Size()) {
+  const int16_t n = BoardSize;
   TBoardLayout layout(bounds, n, limit);
   Frame = new TBoardFrame(GetExtent());
   Insert(Frame);
-  TArrangement arrangement(n, permute);
-  Puzzle.Assign(arrangement.Values + 1, n * n);
   for (int16_t row = 1; row <= n; ++row) {
     for (int16_t col = 1; col <= n; ++col) {
-      TTile* tile = new TTile(layout.TileBounds(row, col), row, col,
-                              arrangement.Get(static_cast<int16_t>((row - 1) * n + col)));
+      TTile* tile = new TTile(layout.TileBounds(row, col), row, col, puzzle.At(row, col));
       Tiles[row][col] = tile;
       Insert(tile);
     }
   }
 }
+
+namespace {
+
+TPuzzle ArrangedPuzzle(int16_t n, bool permute) {
+  TArrangement arrangement(n, permute);
+  TPuzzle puzzle(n);
+  puzzle.Assign(arrangement.Values + 1, n * n);
+  return puzzle;
+}
+
+}  // namespace
+
+TBoard::TBoard(const TRect& bounds, int16_t n, bool permute, const std::optional<TRect>& limit)
+    : TBoard(bounds, ArrangedPuzzle(n, permute), limit) {}
 
 TBoard::~TBoard() {
   for (int16_t row = 1; row <= BoardSize; ++row) {
@@ -158,63 +170,54 @@ void TBoard::Relayout(const TRect& bounds, const std::optional<TRect>& limit) {
   }
 }
 
-void TBoard::SaveStart() {
-  for (int16_t row = 1; row <= BoardSize; ++row) {
-    for (int16_t col = 1; col <= BoardSize; ++col) StartValues[row][col] = Puzzle.At(row, col);
-  }
-}
-
-void TBoard::RestoreStart() {
-  int16_t values[kMaxBoardSize * kMaxBoardSize];
-  for (int16_t row = 1; row <= BoardSize; ++row) {
-    for (int16_t col = 1; col <= BoardSize; ++col)
-      values[(row - 1) * BoardSize + col - 1] = StartValues[row][col];
-  }
-  // Before the first SaveStart the values are all 0, which is no board: nothing changes then.
-  if (!Puzzle.Assign(values, BoardSize * BoardSize)) return;
-  for (int16_t row = 1; row <= BoardSize; ++row) {
-    for (int16_t col = 1; col <= BoardSize; ++col) {
-      Tiles[row][col]->Clear();
-      Tiles[row][col]->SetValue(Puzzle.At(row, col));
+bool TBoard::IsSolved() const {
+  const int16_t n = BoardSize;
+  for (int16_t row = 1; row <= n; ++row) {
+    for (int16_t col = 1; col <= n; ++col) {
+      const int k = (row - 1) * n + col;
+      if (Tiles[row][col]->Value != (k == n * n ? 0 : k)) return false;
     }
   }
-}
-
-bool TBoard::IsSolved() const {
-  return Puzzle.IsSolved();
-}
-
-TTile* TBoard::FindHole() const {
-  TCell hole = Puzzle.Hole();
-  return Tiles[hole.Row][hole.Col];
-}
-
-bool TBoard::Slide(TMove move) {
-  TCell hole = Puzzle.Hole(), from = Puzzle.Source(move);
-  if (from.Row == 0) return false;
-  Puzzle.Slide(move);
-  Tiles[hole.Row][hole.Col]->SetValue(Tiles[from.Row][from.Col]->Value);
-  Tiles[from.Row][from.Col]->Clear();
   return true;
 }
 
-void TBoard::SetPuzzle(const TPuzzle& puzzle) {
-  if (puzzle.Size() != BoardSize) return;
-  Puzzle = puzzle;
-  SyncTiles();
+TTile* TBoard::FindHole() const {
+  for (int16_t row = 1; row <= BoardSize; ++row) {
+    for (int16_t col = 1; col <= BoardSize; ++col)
+      if (Tiles[row][col]->Value == 0) return Tiles[row][col];
+  }
+  return nullptr;
 }
 
-void TBoard::SyncTiles() {
+void TBoard::ShowPuzzle(const TPuzzle& puzzle) {
+  if (puzzle.Size() != BoardSize) return;
   // Clear first, so that each number is stored on a tile that is empty by then.
   for (int16_t row = 1; row <= BoardSize; ++row) {
     for (int16_t col = 1; col <= BoardSize; ++col) {
-      if (Tiles[row][col]->Value != Puzzle.At(row, col)) Tiles[row][col]->Clear();
+      if (Tiles[row][col]->Value != puzzle.At(row, col)) Tiles[row][col]->Clear();
     }
   }
   for (int16_t row = 1; row <= BoardSize; ++row) {
     for (int16_t col = 1; col <= BoardSize; ++col) {
-      if (Tiles[row][col]->Value != Puzzle.At(row, col))
-        Tiles[row][col]->SetValue(Puzzle.At(row, col));
+      if (Tiles[row][col]->Value != puzzle.At(row, col))
+        Tiles[row][col]->SetValue(puzzle.At(row, col));
     }
   }
+}
+
+void TBoard::Mark(TCell cell) {
+  Unmark();
+  if (cell.Row < 1 || cell.Row > BoardSize || cell.Col < 1 || cell.Col > BoardSize) return;
+  MarkedAt = cell;
+  TTile* tile = Tiles[cell.Row][cell.Col];
+  tile->Marked = true;
+  tile->DrawView();
+}
+
+void TBoard::Unmark() {
+  if (MarkedAt.Row == 0) return;
+  TTile* tile = Tiles[MarkedAt.Row][MarkedAt.Col];
+  MarkedAt = {};
+  tile->Marked = false;
+  tile->DrawView();
 }

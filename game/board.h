@@ -73,12 +73,14 @@ struct TBoardLayout {
   int16_t TileHeight;
 };
 // The view of a puzzle: one tile per cell, each showing the cell's number or hidden for the
-// hole. `Puzzle` holds the rules and the cells; the tiles follow it.
+// hole. The board shows the puzzle it is given; the game's state is kept elsewhere.
 class TBoard : public TGroup {
  public:
   // Lays the board out in `bounds` (the space offered, in the owner's coordinates), kept
-  // inside `limit` when one is given, and fills it in order or, with `permute`, with a
-  // random permutation.
+  // inside `limit` when one is given, showing `puzzle`.
+  TBoard(const TRect& bounds, const TPuzzle& puzzle,
+         const std::optional<TRect>& limit = std::nullopt);
+  // The same with the ordered arrangement or, with `permute`, a random permutation.
   TBoard(const TRect& bounds, int16_t n, bool permute,
          const std::optional<TRect>& limit = std::nullopt);
   // Frees the tiles, then the backdrop.
@@ -86,23 +88,23 @@ class TBoard : public TGroup {
 
   // Lays the board out again in a new offered space; tile values stay as they are.
   void Relayout(const TRect& bounds, const std::optional<TRect>& limit = std::nullopt);
-  void SaveStart();
-  // Puts the saved start back on the puzzle; every tile is hidden and shown again.
-  void RestoreStart();
+  // Whether the tiles show the ordered board.
   bool IsSolved() const;
   // The tile of the empty cell, or nullptr.
   TTile* FindHole() const;
-  // Makes the move on the puzzle and on the two tiles concerned (the target takes the
-  // number, then the moving tile becomes the empty one); false when it is impossible.
-  bool Slide(TMove move);
-  // Makes `puzzle` (of the board's size) the board's cells and shows them.
-  void SetPuzzle(const TPuzzle& puzzle);
-  // Shows the puzzle's cells on the tiles that differ from them.
-  void SyncTiles();
+  // Shows `puzzle` (of the board's size) on the tiles that differ from it.
+  void ShowPuzzle(const TPuzzle& puzzle);
+  // Draws the tile of `cell` in the marked colours, and only that one.
+  void Mark(TCell cell);
+  // No tile is marked.
+  void Unmark();
+  // The marked cell; Row 0 when none is.
+  TCell MarkedCell() const { return MarkedAt; }
 
   int16_t BoardSize;
-  TPuzzle Puzzle;
   TTile* Tiles[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
-  int16_t StartValues[kMaxBoardSize + 1][kMaxBoardSize + 1] = {};
   TBoardFrame* Frame = nullptr;
+
+ private:
+  TCell MarkedAt;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "core/scores.h"
 #include "core/state_file.h"
@@ -26,20 +27,16 @@ TGameWindow::TGameWindow(const TRect& bounds) : TDialog(bounds, "") {
   Palette = dpBlueDialog;
   Flags &= 0xFA;  // neither movable nor closable
   GrowMode = gfGrowHiX | gfGrowHiY;
-  BoardSize = 4;
-  MustSolve = ShowMoves = ShowTime = true;
-  Shuffling = Paused = false;
-  Clock = new TPlayClock;
-  Assist = new TSolverAssist(*this, StateDir(TXdgKind::Cache));
-  NewBoard();
+  Helper = new TSolverAssist(*this, StateDir(TXdgKind::Cache));
+  Game.SetChangeListener([this] { GameChanged(); });
+  Game.NewGame(Random);
 }
 
 TGameWindow::~TGameWindow() {
-  delete Assist;
-  Assist = nullptr;
+  Game.SetChangeListener(nullptr);
+  delete Helper;
+  Helper = nullptr;
   DisposeBoard();
-  delete Clock;
-  Clock = nullptr;
 }
 
 TRect TGameWindow::BoardSpace() const {
@@ -54,41 +51,45 @@ TRect TGameWindow::Interior() const {
   return r;
 }
 
-void TGameWindow::NewBoard() {
-  Assist->Cancel();
-  Moves = 0;
-  History.clear();
-  Assisted = false;
-  Clock->Reset();
-  Paused = false;
-  Board = new TBoard(BoardSpace(), BoardSize, !MustSolve, Interior());
-  if (MustSolve) Shuffle();
-  Insert(Board);
-  Board->SaveStart();
+void TGameWindow::GameChanged() {
+  // A search, Oplossen, a pending answer, "Denkt" and the marked tile belong to the old state.
+  Helper->Cancel();
+  if (BoardView && BoardView->BoardSize == Game.Puzzle().Size()) {
+    BoardView->Unmark();
+    BoardView->ShowPuzzle(Game.Puzzle());
+  } else {
+    DisposeBoard();
+    BoardView = new TBoard(BoardSpace(), Game.Puzzle(), Interior());
+    Insert(BoardView);
+  }
+  UpdateStatus();
 }
 
 void TGameWindow::DisposeBoard() {
-  if (!Board) return;
-  Delete(Board);
-  delete Board;
-  Board = nullptr;
+  if (!BoardView) return;
+  Delete(BoardView);
+  delete BoardView;
+  BoardView = nullptr;
 }
 
 void TGameWindow::NewGame() {
-  DisposeBoard();
-  NewBoard();
+  Game.NewGame(Random);
   Draw();
 }
 
 void TGameWindow::Restart() {
-  Assist->Cancel();
-  Board->RestoreStart();
-  Moves = 0;
-  History.clear();
-  Assisted = false;
-  Clock->Reset();
-  Paused = false;
+  Game.Restart();
   Draw();
+}
+
+void TGameWindow::StartFrom(const TPuzzle& start) {
+  if (Game.StartFrom(start, !Game.Settings().MustSolve)) Draw();
+}
+
+void TGameWindow::ApplySettings(const TGameSettings& settings) {
+  const TGameSettings before = Game.Settings();
+  Game.ChangeSettings(settings, Random);
+  if (!(Game.Settings() == before)) Draw();
 }
 
 void TGameWindow::Draw() {
@@ -98,8 +99,8 @@ void TGameWindow::Draw() {
 
 void TGameWindow::ChangeBounds(const TRect& bounds) {
   TDialog::ChangeBounds(bounds);
-  if (Board) {
-    Board->Relayout(BoardSpace(), Interior());
+  if (BoardView) {
+    BoardView->Relayout(BoardSpace(), Interior());
     DrawView();
   }
 }
@@ -124,14 +125,15 @@ void TGameWindow::HandleEvent(TEvent& event) {
         Undo();
         break;
       case cmTip:
-        Assist->Tip();
+        Helper->Tip();
         break;
       case cmSolve:
-        Assist->Solve();
+        Helper->Solve();
         break;
       default: {
+        const int16_t n = Game.Settings().BoardSize;
         int16_t row = CommandRow(event.Command), col = CommandCol(event.Command);
-        if (row < 1 || row > BoardSize || col < 1 || col > BoardSize) return;
+        if (row < 1 || row > n || col < 1 || col > n) return;
         ClickTile(row, col);
         break;
       }
@@ -146,6 +148,19 @@ void TGameWindow::HandleEvent(TEvent& event) {
   }
 }
 
+void TGameWindow::Idle() {
+  if (Game.Clock().Running() && Game.UpdateClock(GetMonotonicMs())) UpdateStatus();
+  Helper->Poll();
+}
+
+int TGameWindow::WaitLimit() const {
+  return Helper->WaitLimit();
+}
+
+void TGameWindow::Interrupt(TEvent& event) {
+  Helper->Interrupt(event);
+}
+
 bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
   for (int d = 0; d < 4; ++d) {
     if (kDirections[d].DRow == dRow && kDirections[d].DCol == dCol)
@@ -155,67 +170,54 @@ bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
 }
 
 bool TGameWindow::Move(TMove move) {
-  if (!Board || !Board->Slide(move)) return false;
-  History.push_back(move);
-  CountMove();
+  if (!Game.Slide(move, GetMonotonicMs())) return false;
+  BoardView->ShowPuzzle(Game.Puzzle());
+  UpdateStatus();
   return true;
 }
 
 void TGameWindow::ClickTile(int16_t row, int16_t col) {
-  if (Move(Board->Puzzle.ClickMove(row, col))) CheckSolved();
+  if (Move(Game.Puzzle().ClickMove(row, col))) CheckSolved();
 }
 
 bool TGameWindow::Undo() {
-  if (Paused || !Board || History.empty()) return false;
-  if (!Board->Slide(Opposite(History.back()))) return false;
-  History.pop_back();
-  CountMove();
+  if (!Game.Undo(GetMonotonicMs())) return false;
+  CheckSolved();
+  return true;
+}
+
+bool TGameWindow::Redo() {
+  if (!Game.Redo(GetMonotonicMs())) return false;
   CheckSolved();
   return true;
 }
 
 void TGameWindow::CheckSolved() {
-  if (Board->IsSolved()) PuzzleSolved();
-}
-
-void TGameWindow::Shuffle() {
-  // Every step is a real move, so the result can always be solved. The board is not shown
-  // yet: the tiles take the result at the end.
-  Shuffling = true;
-  ShuffleByMoves(Board->Puzzle, Random);
-  Board->SyncTiles();
-  Shuffling = false;
-}
-
-void TGameWindow::CountMove() {
-  if (Shuffling) return;
-  if (!Clock->IsRunning()) Clock->Start();
-  Clock->Update();
-  // The count stops at the largest 16-bit value rather than turning negative.
-  if (Moves < INT16_MAX) ++Moves;
-  UpdateStatus();
+  if (Game.IsSolved()) PuzzleSolved();
 }
 
 void TGameWindow::UpdateStatus() {
+  const TGameSettings& options = Game.Settings();
   std::string text;
-  if (Assist && Assist->Thinking()) {
-    if (ShowInfoText) ShowInfoText(Assist->InfoText());
-    return;
+  if (options.ShowTime) {
+    Game.UpdateClock(GetMonotonicMs());
+    text = FormatPlayTime(Game.Clock().Seconds());
   }
-  if (ShowTime) text = Clock->FormatTime();
-  if (ShowMoves) {
-    std::string moves = IntToStr(Moves, 3).substr(0, 3);
-    text = ShowTime ? text + ' ' + moves : moves;
+  if (options.ShowMoves) {
+    std::string moves = IntToStr(Game.Moves(), 3).substr(0, 3);
+    text = options.ShowTime ? text + ' ' + moves : moves;
   }
-  if (ShowInfoText) ShowInfoText(text);
+  const std::string_view busy =
+      Helper && Helper->Thinking() ? std::string_view(Helper->InfoText()) : std::string_view();
+  if (ShowInfoText) ShowInfoText(text, busy);
 }
 
 void TGameWindow::PuzzleSolved() {
   // Only a game solved without Tip or Oplossen from a shuffled start can be a record. It is
   // taken before the prompt, while the time is that of the winning move.
-  const int16_t size = BoardSize, moves = Moves;
-  const int32_t seconds = Clock->Elapsed;
-  int place = Scores && MustSolve && !Assisted ? Scores->Add(size, seconds, moves) : 0;
+  const int16_t size = Game.Settings().BoardSize, moves = Game.Moves();
+  const int32_t seconds = Game.Clock().Seconds();
+  int place = Scores && Game.MayBeRecord() ? Scores->Add(size, seconds, moves) : 0;
   // The clock runs on under the prompt; either answer sets it back to zero.
   uint16_t answer = MessageBox(kSolvedText, nullptr, mfInformation | mfYesButton | mfNoButton);
   if (answer == cmNo || answer == cmCancel)
@@ -229,35 +231,47 @@ void TGameWindow::PuzzleSolved() {
 }
 
 void TGameWindow::Pause() {
-  Paused = true;
-  Clock->Stop();
-  Board->Hide();
+  Game.Pause();
+  BoardView->Hide();
   MessageBox(kPauseText, nullptr, mfInformation | mfOKButton);
-  Paused = false;
-  // Resume takes a fresh reading, so the time of the pause is never counted. Before the
-  // first move the clock stays at zero, to start with that move.
-  if (Moves > 0) Clock->Resume();
-  Board->Show();
+  // Resume takes a fresh reading, so the time of the pause is never counted.
+  Game.Resume(GetMonotonicMs());
+  BoardView->Show();
 }
 
 void TGameWindow::ChangeSettings() {
+  const TGameSettings& current = Game.Settings();
   TSettingsData data;
-  data.SizeIndex = static_cast<uint16_t>(BoardSize - 3);
-  data.OptionBits = static_cast<uint16_t>(MustSolve + 2 * ShowMoves + 4 * ShowTime);
+  data.SizeIndex = static_cast<uint16_t>(current.BoardSize - 3);
+  data.OptionBits =
+      static_cast<uint16_t>(current.MustSolve + 2 * current.ShowMoves + 4 * current.ShowTime);
   auto* dialog = new TSettingsDialog(TRect(15, 4, 65, 18));
   if (Application->ExecuteDialog(dialog, &data) == cmCancel) return;
-  int16_t newSize = static_cast<int16_t>(data.SizeIndex + 3);
-  bool newMustSolve = data.OptionBits & 1;
-  bool newShowMoves = data.OptionBits & 2;
-  bool newShowTime = data.OptionBits & 4;
-  if (newSize != BoardSize || newMustSolve != MustSolve) {
-    BoardSize = newSize;
-    MustSolve = newMustSolve;
-    NewGame();
-  }
-  if (newShowMoves != ShowMoves || newShowTime != ShowTime) {
-    ShowMoves = newShowMoves;
-    ShowTime = newShowTime;
-    Draw();
-  }
+  TGameSettings next;
+  next.BoardSize = static_cast<int16_t>(data.SizeIndex + 3);
+  next.MustSolve = data.OptionBits & 1;
+  next.ShowMoves = data.OptionBits & 2;
+  next.ShowTime = data.OptionBits & 4;
+  ApplySettings(next);
+}
+
+bool TGameWindow::PlayMove(TMove move) {
+  // The number comes to stand where the hole is now.
+  const TCell hole = Game.Puzzle().Hole();
+  if (!Move(move)) return false;
+  Game.MarkAssisted();
+  BoardView->Mark(hole);
+  return true;
+}
+
+void TGameWindow::Unmark() {
+  if (BoardView) BoardView->Unmark();
+}
+
+void TGameWindow::ThinkingChanged() {
+  UpdateStatus();
+}
+
+bool TGameWindow::MayMove() const {
+  return Application && Application->TopView() == Application;
 }

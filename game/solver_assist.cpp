@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,8 +11,7 @@
 #include "core/worker_thread.h"
 #include "dialogs/message_box.h"
 #include "game/commands.h"
-#include "game/game_window.h"
-#include "ui/program.h"
+#include "ui/event.h"
 #include "ui/system.h"
 
 namespace {
@@ -19,6 +19,13 @@ namespace {
 constexpr char kUnsolvableText[] = "Dit spel kan niet uitkomen.";
 constexpr TMessageButton kUnsolvableButtons[] = {{"~N~ieuw spel", cmYes},
                                                  {"~A~nnuleren", cmCancel}};
+// The keys that would make a move: the arrows, Tip and Zet terug. The key that stops
+// Oplossen must not move as well.
+bool KeyMoves(uint16_t key) {
+  constexpr uint16_t kMoving[] = {kbLeft, kbRight, kbUp, kbDown, kbAltT, kbAltBack};
+  return std::find(std::begin(kMoving), std::end(kMoving), key) != std::end(kMoving);
+}
+
 int64_t NowMs() {
   return GetMonotonicMs();
 }
@@ -30,40 +37,43 @@ int64_t Until(int64_t at) {
 
 }  // namespace
 
-TSolverAssist::TSolverAssist(TGameWindow& window, std::string cacheDir)
-    : Window(window), Slot(std::make_shared<TSolverSlot>(std::move(cacheDir))) {}
+TSolverAssist::TSolverAssist(TAssistHost& host, std::string cacheDir)
+    : Host(host), Slot(std::make_shared<TSolverSlot>(std::move(cacheDir))) {}
 
 TSolverAssist::~TSolverAssist() {
   if (Search) Search->Cancel = true;
 }
 
 bool TSolverAssist::OnPlan() {
-  if (Next >= Plan.size() || !Window.Board) return false;
-  if (Window.Board->Puzzle == Expected) return true;
+  if (Next >= Plan.size()) return false;
+  const TPuzzle& board = Host.Session().Puzzle();
+  if (board == Expected) return true;
   // The player made the solution's next move himself.
   TPuzzle ahead = Expected;
-  if (!ahead.Slide(Plan[Next]) || !(Window.Board->Puzzle == ahead)) return false;
+  if (!ahead.Slide(Plan[Next]) || !(board == ahead)) return false;
   Expected = ahead;
   ++Next;
   return Next < Plan.size();
 }
 
 void TSolverAssist::Tip() {
-  if (!Window.Board || Window.Board->IsSolved()) return;
+  const TPuzzle& board = Host.Session().Puzzle();
+  if (board.IsSolved()) return;
   StopPlaying();
-  if (!Window.Board->Puzzle.IsSolvable()) {
+  if (!board.IsSolvable()) {
     Unsolvable();
   } else if (OnPlan()) {
     PlayNext();
-    Window.CheckSolved();
+    Host.CheckSolved();
   } else {
     StartSearch(false);
   }
 }
 
 void TSolverAssist::Solve() {
-  if (!Window.Board || Window.Board->IsSolved()) return;
-  if (!Window.Board->Puzzle.IsSolvable()) {
+  const TPuzzle& board = Host.Session().Puzzle();
+  if (board.IsSolved()) return;
+  if (!board.IsSolvable()) {
     Unsolvable();
   } else if (OnPlan()) {
     Play = true;
@@ -75,11 +85,11 @@ void TSolverAssist::Solve() {
 
 void TSolverAssist::Unsolvable() {
   if (MessageBox(kUnsolvableText, nullptr, mfInformation, kUnsolvableButtons) == cmYes)
-    Window.NewGame();
+    Host.NewGame();
 }
 
 void TSolverAssist::StartSearch(bool play) {
-  const TPuzzle& board = Window.Board->Puzzle;
+  const TPuzzle& board = Host.Session().Puzzle();
   PlayWhenFound = play;
   // A search for this very board is on its way already.
   if (Search && Searched == board) return;
@@ -97,7 +107,7 @@ void TSolverAssist::StartSearch(bool play) {
       search->Result = slot->Solver.Solve(board, {&search->Cancel, &search->Progress});
     search->Finished = true;
   });
-  Window.UpdateStatus();
+  Host.ThinkingChanged();
 }
 
 bool TSolverAssist::AnswerWaits() const {
@@ -107,10 +117,10 @@ bool TSolverAssist::AnswerWaits() const {
 void TSolverAssist::FinishSearch() {
   TSolveResult result = std::move(Search->Result);
   Search.reset();
-  Window.UpdateStatus();
-  if (result.Cancelled || !Window.Board) return;
+  Host.ThinkingChanged();
+  if (result.Cancelled) return;
   // The player moved meanwhile: the answer is for another board.
-  if (!(Window.Board->Puzzle == Searched)) {
+  if (!(Host.Session().Puzzle() == Searched)) {
     if (PlayWhenFound) StartSearch(true);
     return;
   }
@@ -123,7 +133,7 @@ void TSolverAssist::FinishSearch() {
     Step();
   } else if (OnPlan()) {
     PlayNext();
-    Window.CheckSolved();
+    Host.CheckSolved();
   }
 }
 
@@ -139,35 +149,28 @@ void TSolverAssist::Step() {
   }
   PlayNext();
   NextMoveAt += kPlayIntervalMs;
-  if (Window.Board->IsSolved()) {
+  if (Host.Session().IsSolved()) {
     Play = false;
-    Window.CheckSolved();
+    Host.CheckSolved();
   }
 }
 
 void TSolverAssist::PlayNext() {
   TMove move = Plan[Next];
-  TCell hole = Window.Board->Puzzle.Hole();
-  if (!Window.Move(move)) {
+  if (!Host.PlayMove(move)) {
     Plan.clear();
     return;
   }
   ++Next;
   Expected.Slide(move);
-  Window.Assisted = true;
-  // The number now stands where the hole was.
-  Unmark();
-  Marked = Window.Board->Tiles[hole.Row][hole.Col];
-  Marked->Marked = true;
-  Marked->DrawView();
+  Marked = true;
   UnmarkAt = NowMs() + kMarkMs;
 }
 
 void TSolverAssist::Unmark() {
   if (!Marked) return;
-  Marked->Marked = false;
-  Marked->DrawView();
-  Marked = nullptr;
+  Marked = false;
+  Host.Unmark();
 }
 
 void TSolverAssist::Poll() {
@@ -178,21 +181,21 @@ void TSolverAssist::Poll() {
         progress < 0 ? "Denkt na..." : "Denkt " + std::to_string(progress / 10) + "%";
     if (info != Info) {
       Info = info;
-      Window.UpdateStatus();
+      Host.ThinkingChanged();
     }
   }
   // Moves wait while a menu or a dialog is open; a box that a move opens (the solved prompt)
   // runs its own loop, in which this poll finds it on top and does nothing more.
-  if (!Application || Application->TopView() != Application) return;
+  if (!Host.MayMove()) return;
   if (AnswerWaits() || (Play && Until(NextMoveAt) == 0)) Step();
 }
 
 void TSolverAssist::Interrupt(TEvent& event) {
   if (!Play) return;
-  if (event.What == evKeyDown || event.What == evMouseDown) {
+  if (event.What == evMouseDown || (event.What == evKeyDown && KeyMoves(event.KeyCode))) {
     StopPlaying();
     event.What = evNothing;
-  } else if (event.What == evCommand) {
+  } else if (event.What == evKeyDown || event.What == evCommand) {
     StopPlaying();
   }
 }
@@ -207,17 +210,17 @@ void TSolverAssist::Cancel() {
   if (Search) {
     Search->Cancel = true;
     Search.reset();
-    Window.UpdateStatus();
+    Host.ThinkingChanged();
   }
   Plan.clear();
   Next = 0;
-  // The tile belongs to a board that may be gone already.
-  Marked = nullptr;
+  // The mark is the game's display; the host drops it with everything else of the old game.
+  Marked = false;
 }
 
 int TSolverAssist::WaitLimit() const {
   // Answers and moves wait while a menu or a dialog is open (see Poll).
-  const bool due = Application && Application->TopView() == Application;
+  const bool due = Host.MayMove();
   if (AnswerWaits() && due) return 0;
   int64_t limit = -1;
   auto take = [&](int64_t ms) {

@@ -11,16 +11,36 @@
 #include <string>
 #include <vector>
 
+#include "core/game_session.h"
 #include "solver/solver.h"
 
-class TGameWindow;
-class TTile;
 struct TEvent;
+
+// What the assist needs of the game it helps in: the session to read, and the few ways it
+// acts on the game and its display.
+class TAssistHost {
+ public:
+  virtual ~TAssistHost() = default;
+  virtual const TGameSession& Session() const = 0;
+  // Makes `move` as the computer's: a counted move that marks the game as helped, with the
+  // moved number marked where the hole was. False when no tile can make it.
+  virtual bool PlayMove(TMove move) = 0;
+  // The moved number is no longer marked.
+  virtual void Unmark() = 0;
+  // The solved prompt, when the board is solved.
+  virtual void CheckSolved() = 0;
+  // A new game, offered on a board without a solution.
+  virtual void NewGame() = 0;
+  // The info text while thinking changed, or thinking ended.
+  virtual void ThinkingChanged() = 0;
+  // Whether the game may move now: no menu and no dialog is open.
+  virtual bool MayMove() const = 0;
+};
 
 class TSolverAssist {
  public:
   // Keeps its tables in `cacheDir` (none when empty).
-  TSolverAssist(TGameWindow& window, std::string cacheDir);
+  TSolverAssist(TAssistHost& host, std::string cacheDir);
   // Stops a search without waiting for its thread.
   ~TSolverAssist();
 
@@ -33,10 +53,12 @@ class TSolverAssist {
   // Called whenever the event loop is idle: Step when one is due and no menu or dialog is
   // open, the end of the marking of a moved tile, and the progress of a search.
   void Poll();
-  // Ends Oplossen when the player presses a key or a mouse button (that event is used up) or
-  // gives a command (which goes on).
+  // Ends Oplossen when the player presses a key or a mouse button or gives a command. A press
+  // and a key that would move (an arrow, Tip, Zet terug) are used up; any other key, such as
+  // one that opens a menu, and a command go on.
   void Interrupt(TEvent& event);
-  // Forgets the solution and stops a search and Oplossen: for a new or restarted board.
+  // Forgets the solution, the marked tile, a pending answer, and stops a search and
+  // Oplossen: for a game that changed other than by a move forward.
   void Cancel();
   void StopPlaying();
 
@@ -70,7 +92,7 @@ class TSolverAssist {
   void Unmark();
   void Unsolvable();
 
-  TGameWindow& Window;
+  TAssistHost& Host;
 
   // The solver, shared with the worker threads: one search at a time uses it.
   struct TSolverSlot {
@@ -99,7 +121,7 @@ class TSolverAssist {
 
   bool Play = false;
   int64_t NextMoveAt = 0;
-  TTile* Marked = nullptr;
+  bool Marked = false;
   int64_t UnmarkAt = 0;
   std::string Info;
 };

@@ -147,7 +147,7 @@ TEST(AppShell, NewGameAndRestartFromTheMenu) {
   s.MouseMove(4, 2);
   s.MouseUp(4, 2);
   EXPECT_NE(s.Values(), start);
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
   EXPECT_EQ(s.Info(), "    00:00   0");
   EXPECT_NE(s.Text(2, 2, 10), "Nieuw spel");
 }
@@ -172,10 +172,10 @@ TEST(AppShell, SharedKeysActOnce) {
   s.StartGame();
   // Alt+P is both a status key and a menu key: one pause box, closed by one Enter.
   s.Key(kbAltP);
-  EXPECT_TRUE(s.Game()->Paused);
+  EXPECT_TRUE(s.Session().Paused());
   s.Key(kbEnter);
-  EXPECT_FALSE(s.Game()->Paused);
-  EXPECT_TRUE(s.Game()->Board->GetState(sfVisible));
+  EXPECT_FALSE(s.Session().Paused());
+  EXPECT_TRUE(s.Game()->Board()->GetState(sfVisible));
   // F1 likewise: one explanation, closed by one Esc.
   s.Key(kbF1);
   EXPECT_EQ(s.Text(36, 5, 8), " Uitleg ");
@@ -189,7 +189,7 @@ TEST(AppShell, StatusKeysByMouse) {
   GameScenario s;
   s.StartGame();
   s.Click(28, 24);  // "Alt+P Pauze"
-  EXPECT_TRUE(s.Game()->Paused);
+  EXPECT_TRUE(s.Session().Paused());
   s.Click(39, 24);  // a status key while the box is open does nothing
   EXPECT_FALSE(s.Finished());
   s.Key(kbEnter);

@@ -10,6 +10,7 @@
 #include "game/commands.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/system.h"
 #include "ui/text.h"
 
 namespace {
@@ -35,11 +36,8 @@ class BestTimes : public ::testing::Test {
     ThreeByThree();
   }
   void ThreeByThree() {
-    s.OnProgram([&] {
-      s.Game()->BoardSize = 3;
-      s.Game()->NewGame();
-      s.App()->Scores->Now = [] { return kNoon20261231; };
-    });
+    s.NewGameOfSize(3);
+    s.OnProgram([&] { s.App()->Scores->Now = [] { return kNoon20261231; }; });
   }
   std::string ScoresFile() const { return T.Path + "/getorde/scores"; }
   // Lays out a board one move from solved (8 to the right of the hole) and makes three moves:
@@ -72,7 +70,7 @@ TEST_F(BestTimes, UndoTakesBackAMoveInEveryDirection) {
     EXPECT_EQ(s.Values(), start) << key;
     // The undo is a move of its own: the count only grows.
     moves += 2;
-    EXPECT_EQ(s.Game()->Moves, moves);
+    EXPECT_EQ(s.Session().Moves(), moves);
   }
   EXPECT_EQ(s.Info(), "    00:00   8");
 }
@@ -87,7 +85,7 @@ TEST_F(BestTimes, UndoGoesBackToTheStartAndNoFurther) {
     s.Key(key);
     seen.push_back(s.Values());
   }
-  ASSERT_EQ(s.Game()->History.size(), 6u);
+  ASSERT_EQ(s.Session().History().size(), 6u);
   // Back through every arrangement on the way, through the menu's item and its key.
   for (int i = 5; i >= 0; --i) {
     if (i % 2)
@@ -96,11 +94,11 @@ TEST_F(BestTimes, UndoGoesBackToTheStartAndNoFurther) {
       s.Key(kbAltBack);
     EXPECT_EQ(s.Values(), seen[i]) << i;
   }
-  EXPECT_EQ(s.Game()->Moves, 12);
+  EXPECT_EQ(s.Session().Moves(), 12);
   // Nothing left to take back: nothing changes, nothing is counted.
   s.Key(kbAltBack);
   EXPECT_EQ(s.Values(), start);
-  EXPECT_EQ(s.Game()->Moves, 12);
+  EXPECT_EQ(s.Session().Moves(), 12);
   EXPECT_EQ(s.Info(), "    00:00  12");
 }
 
@@ -111,34 +109,34 @@ TEST_F(BestTimes, NothingToUndoAfterBeginstandNieuwSpelOrWhilePaused) {
   // Nothing at the start.
   s.Key(kbAltBack);
   EXPECT_EQ(s.Values(), start);
-  EXPECT_EQ(s.Game()->Moves, 0);
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_EQ(s.Session().Moves(), 0);
+  EXPECT_FALSE(s.Session().Clock().Running());
 
   s.Keys({kbLeft, kbUp});
   s.Command(cmRestart);
   s.Key(kbAltBack);
   EXPECT_EQ(s.Values(), start);
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
 
   s.Keys({kbLeft, kbUp});
   s.Command(cmNewGame);
   std::vector<int> fresh = s.Values();
   s.Key(kbAltBack);
   EXPECT_EQ(s.Values(), fresh);
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
 
   // While paused (the pause box is open) an undo changes nothing.
   s.Key(kbLeft);
   fresh = s.Values();
   bool undone = true;
   s.OnProgram([&] {
-    s.Game()->Paused = true;
+    s.Game()->Session().Pause();
     undone = s.Game()->Undo();
-    s.Game()->Paused = false;
+    s.Game()->Session().Resume(GetMonotonicMs());
   });
   EXPECT_FALSE(undone);
   EXPECT_EQ(s.Values(), fresh);
-  EXPECT_EQ(s.Game()->Moves, 1);
+  EXPECT_EQ(s.Session().Moves(), 1);
 }
 
 // --- Records --------------------------------------------------------------------------------
@@ -153,7 +151,7 @@ TEST_F(BestTimes, ASolvedGameIsRecordedAndToldAfterThePrompt) {
             std::string(10, ' ') + "Andere beginstand ?" + std::string(11, ' '));
   EXPECT_EQ(ReadText(ScoresFile()), "getorde-scores 1\n3 5 3 2026-12-31\nend\n");
   s.Key(kbEnter);  // "Ja": a new game, and over it the news
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
   EXPECT_EQ(s.Info(), "    00:00   0");
   EXPECT_TRUE(Shows(s, "Nieuw record !"));
   EXPECT_TRUE(Shows(s, "3x3 in 00:05 met 3 stappen:"));
@@ -176,18 +174,15 @@ TEST_F(BestTimes, AGameWithHelpOrFromARandomPermutationIsNoRecord) {
     bool assisted, mustSolve;
   } cases[] = {{"Tip or Oplossen used", true, true}, {"a random permutation", false, false}};
   for (const Case& c : cases) {
-    s.OnProgram([&] {
-      s.Game()->MustSolve = c.mustSolve;
-      s.Game()->NewGame();
-    });
+    s.ChangeSettings([&](TGameSettings& settings) { settings.MustSolve = c.mustSolve; });
     s.SetBoard({1, 2, 3, 4, 5, 6, 7, 0, 8});
-    s.OnProgram([&] { s.Game()->Assisted = c.assisted; });
+    if (c.assisted) s.OnProgram([&] { s.Game()->Session().MarkAssisted(); });
     s.Key(kbLeft);
     ASSERT_TRUE(Shows(s, "Goed zo !")) << c.what;
     s.Key(kbEnter);
     EXPECT_FALSE(Shows(s, "Goed zo !")) << c.what;
     EXPECT_FALSE(Shows(s, "Nieuw record")) << c.what;
-    EXPECT_TRUE(s.Game()->Board->GetState(sfVisible)) << c.what;
+    EXPECT_TRUE(s.Game()->Board()->GetState(sfVisible)) << c.what;
     EXPECT_NE(access(ScoresFile().c_str(), F_OK), 0) << c.what;
   }
 }
@@ -266,10 +261,7 @@ TEST_F(BestTimes, AnUnreadableFileIsKeptAsideAtTheStartAndToldOnce) {
   s.Key(kbEnter);
   EXPECT_FALSE(Shows(s, "onleesbaar"));
   // The game plays, and its record starts the new table.
-  s.OnProgram([&] {
-    s.Game()->BoardSize = 3;
-    s.Game()->NewGame();
-  });
+  s.NewGameOfSize(3);
   s.SetBoard({1, 2, 3, 4, 5, 6, 7, 0, 8});
   s.Key(kbLeft);
   s.Key(kbEnter);

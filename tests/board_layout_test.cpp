@@ -17,6 +17,13 @@ TRect WindowFor(int columns, int rows) {
   return TRect(0, 0, columns, std::max(0, rows - 2));
 }
 
+// A new game of size n, as the settings dialog starts it.
+void SetSize(TGameWindow& g, int16_t n) {
+  TGameSettings settings = g.Session().Settings();
+  settings.BoardSize = n;
+  g.ApplySettings(settings);
+}
+
 TEST(BoardLayout, UsualScreenKeepsTheTable) {
   struct Case {
     int16_t n;
@@ -28,17 +35,15 @@ TEST(BoardLayout, UsualScreenKeepsTheTable) {
   };
   TGameWindow g(WindowFor(80, 25));
   for (const Case& c : cases) {
-    g.BoardSize = c.n;
-    g.DisposeBoard();
-    g.NewBoard();
-    EXPECT_EQ(g.Board->GetBounds(), c.board) << "n=" << c.n;
-    EXPECT_EQ(g.Board->Tiles[1][1]->GetBounds(), c.first) << "n=" << c.n;
-    EXPECT_EQ(g.Board->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
+    SetSize(g, c.n);
+    EXPECT_EQ(g.Board()->GetBounds(), c.board) << "n=" << c.n;
+    EXPECT_EQ(g.Board()->Tiles[1][1]->GetBounds(), c.first) << "n=" << c.n;
+    EXPECT_EQ(g.Board()->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
     // The same after a resize away and back.
     g.ChangeBounds(WindowFor(41, 13));
     g.ChangeBounds(WindowFor(80, 25));
-    EXPECT_EQ(g.Board->GetBounds(), c.board) << "n=" << c.n;
-    EXPECT_EQ(g.Board->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
+    EXPECT_EQ(g.Board()->GetBounds(), c.board) << "n=" << c.n;
+    EXPECT_EQ(g.Board()->Tiles[c.n][c.n]->GetBounds(), c.last) << "n=" << c.n;
   }
 }
 
@@ -60,13 +65,11 @@ TEST(BoardLayout, BoardsThatWouldTouchTheBottomFrameGetLowerTiles) {
   };
   for (const Case& c : cases) {
     TGameWindow g(WindowFor(c.columns, c.rows));
-    g.BoardSize = c.n;
-    g.DisposeBoard();
-    g.NewBoard();
+    SetSize(g, c.n);
     std::string at =
         std::to_string(c.columns) + "x" + std::to_string(c.rows) + " n=" + std::to_string(c.n);
-    EXPECT_EQ(g.Board->GetBounds(), c.board) << at;
-    EXPECT_EQ(g.Board->Tiles[1][1]->Size.Y, c.tileHeight) << at;
+    EXPECT_EQ(g.Board()->GetBounds(), c.board) << at;
+    EXPECT_EQ(g.Board()->Tiles[1][1]->Size.Y, c.tileHeight) << at;
     EXPECT_EQ(CheckBoardInWindow(&g), "") << at;
   }
 }
@@ -84,7 +87,7 @@ TEST(BoardLayout, NarrowTilesShowBothDigits) {
     s.StartGame();
     s.NewGameOfSize(n);
     s.SetBoard(GameScenario::Ordered(n));
-    TBoard* b = s.Game()->Board;
+    TBoard* b = s.Game()->Board();
     ASSERT_EQ(b->Tiles[1][1]->Size.X, 3) << n;
     ASSERT_GE(b->Tiles[1][1]->Size.Y, 1) << n;
     for (int r = 1; r <= n; ++r) {
@@ -98,10 +101,8 @@ TEST(BoardLayout, NarrowTilesShowBothDigits) {
   }
   // A 3x3 board has one-digit numbers only and keeps the rule's two columns.
   TGameWindow g(WindowFor(36, 25));
-  g.BoardSize = 3;
-  g.DisposeBoard();
-  g.NewBoard();
-  EXPECT_EQ(g.Board->Tiles[1][1]->Size.X, 2);
+  SetSize(g, 3);
+  EXPECT_EQ(g.Board()->Tiles[1][1]->Size.X, 2);
 }
 
 // Every size from 1x1 to 300x100 for each board size, through a resize of one window and
@@ -110,9 +111,7 @@ TEST(BoardLayout, BoardInsideTheFrameAtEverySize) {
   auto begin = std::chrono::steady_clock::now();
   for (int16_t n = 3; n <= 5; ++n) {
     TGameWindow g(WindowFor(80, 25));
-    g.BoardSize = n;
-    g.DisposeBoard();
-    g.NewBoard();
+    SetSize(g, n);
     int failures = 0;
     for (int rows = 1; rows <= 100; ++rows) {
       for (int columns = 1; columns <= 300; ++columns) {
@@ -135,10 +134,11 @@ TEST(BoardLayout, BoardInsideTheFrameAtEverySize) {
                                  {300, 100},
                                  {17, 99}}) {
       g.ChangeBounds(WindowFor(columns, rows));
-      TRect resized = g.Board->GetBounds();
-      g.DisposeBoard();
-      g.NewBoard();
-      EXPECT_EQ(g.Board->GetBounds(), resized) << columns << "x" << rows << " n=" << n;
+      TRect resized = g.Board()->GetBounds();
+      // Through another size, so that a board is built anew.
+      SetSize(g, n == 3 ? 4 : 3);
+      SetSize(g, n);
+      EXPECT_EQ(g.Board()->GetBounds(), resized) << columns << "x" << rows << " n=" << n;
       EXPECT_EQ(CheckBoardInWindow(&g), "") << columns << "x" << rows << " n=" << n;
     }
   }

@@ -136,14 +136,16 @@ TEST(Board, SolvedTestFailsOnSwapsAndMisplacedHole) {
   const int16_t swapped[16] = {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
   TPuzzle p(4);
   ASSERT_TRUE(p.Assign(swapped, 16));
-  b.SetPuzzle(p);
+  b.ShowPuzzle(p);
   EXPECT_FALSE(b.IsSolved());
   EXPECT_EQ(b.Tiles[1][1]->Value, 2);
   EXPECT_EQ(b.Tiles[1][1]->Title, " 2");
   // The hole moved one step left.
-  b.SetPuzzle(TPuzzle(4));
+  b.ShowPuzzle(TPuzzle(4));
   EXPECT_TRUE(b.IsSolved());
-  ASSERT_TRUE(b.Slide(mvRight));
+  TPuzzle moved(4);
+  ASSERT_TRUE(moved.Slide(mvRight));
+  b.ShowPuzzle(moved);
   EXPECT_FALSE(b.IsSolved());
   EXPECT_EQ(b.FindHole(), b.Tiles[4][3]);
   EXPECT_EQ(b.Tiles[4][4]->Value, 15);
@@ -173,21 +175,49 @@ TEST(Tile, SetValueOnlyFillsTheEmptyTile) {
   EXPECT_EQ(empty.Command, TileCommand(2, 3));
 }
 
-TEST(Board, RestoreStartBringsBackTheSnapshot) {
+TEST(Board, ShowPuzzleChangesOnlyTheTilesThatDiffer) {
   TBoard b(TRect(14, 1, 66, 22), 3, false);
-  b.SaveStart();
+  TTile* untouched = b.Tiles[1][1];
   std::vector<int> start = BoardValues(b);
   // Two moves: 8 right into the hole, then 5 down.
-  ASSERT_TRUE(b.Slide(mvRight));
-  ASSERT_TRUE(b.Slide(mvDown));
-  EXPECT_EQ(b.Puzzle.Hole(), (TCell{2, 2}));
-  EXPECT_NE(BoardValues(b), start);
-  b.RestoreStart();
+  TPuzzle p(3);
+  ASSERT_TRUE(p.Slide(mvRight));
+  ASSERT_TRUE(p.Slide(mvDown));
+  b.ShowPuzzle(p);
+  EXPECT_EQ(BoardValues(b), (std::vector<int>{1, 2, 3, 4, 0, 6, 7, 5, 8}));
+  EXPECT_EQ(b.FindHole(), b.Tiles[2][2]);
+  EXPECT_EQ(b.Tiles[1][1], untouched);
+  b.ShowPuzzle(TPuzzle(3));
   EXPECT_EQ(BoardValues(b), start);
   int hidden = 0;
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= 3; ++c) hidden += !b.Tiles[r][c]->GetState(sfVisible);
   EXPECT_EQ(hidden, 1);
+  // A puzzle of another size is not shown.
+  b.ShowPuzzle(TPuzzle(4));
+  EXPECT_EQ(BoardValues(b), start);
+}
+
+TEST(Board, OneMarkedTileAtATime) {
+  TBoard b(TRect(14, 1, 66, 22), 3, false);
+  auto marked = [&] {
+    int count = 0;
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) count += b.Tiles[r][c]->Marked;
+    return count;
+  };
+  b.Mark({2, 3});
+  EXPECT_TRUE(b.Tiles[2][3]->Marked);
+  EXPECT_EQ(b.MarkedCell(), (TCell{2, 3}));
+  b.Mark({1, 1});
+  EXPECT_EQ(marked(), 1);
+  EXPECT_TRUE(b.Tiles[1][1]->Marked);
+  b.Mark({4, 1});  // off the board: no mark at all
+  EXPECT_EQ(marked(), 0);
+  b.Mark({3, 2});
+  b.Unmark();
+  EXPECT_EQ(marked(), 0);
+  EXPECT_EQ(b.MarkedCell().Row, 0);
 }
 
 TEST(FramedText, KeepsEightyCharactersAndIsFramed) {

@@ -71,16 +71,16 @@ struct GameDialogs : ::testing::Test {
 
 TEST_F(GameDialogs, SolvingShowsTheWinningMoveThenThePrompt) {
   ChooseThreeByThree();
-  ASSERT_EQ(s.Game()->BoardSize, 3);
+  ASSERT_EQ(s.Session().Settings().BoardSize, 3);
   std::vector<int> start = s.Values();
   std::vector<uint16_t> keys = SolveThreeByThree(start);
   ASSERT_FALSE(keys.empty());
   for (size_t i = 0; i + 1 < keys.size(); ++i) s.Key(keys[i]);
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
   s.Key(keys.back());
   // The prompt is open: the board is solved and the winning move is in the count.
-  EXPECT_TRUE(s.Game()->Board->IsSolved());
-  EXPECT_EQ(s.Game()->Moves, static_cast<int>(keys.size()));
+  EXPECT_TRUE(s.Game()->Board()->IsSolved());
+  EXPECT_EQ(s.Session().Moves(), static_cast<int>(keys.size()));
   EXPECT_EQ(s.Text(66, 24, 13), "    00:00" + IntToStr(static_cast<int>(keys.size()), 4));
   EXPECT_EQ(s.Text(17, 8, 45), "╔═[■]═══════════ Informatie ════════════════╗");
   EXPECT_EQ(s.Text(20, 10, 40), std::string(15, ' ') + "Goed zo !" + std::string(16, ' '));
@@ -93,17 +93,17 @@ TEST_F(GameDialogs, SolvingShowsTheWinningMoveThenThePrompt) {
   s.Key('n');
   EXPECT_EQ(s.Values(), start);
   EXPECT_EQ(s.Info(), "    00:00   0");
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_FALSE(s.Session().Clock().Running());
   // Over it, the news of the first record on this board size.
   EXPECT_NE(s.Row(10).find("Nieuw record !"), std::string::npos) << s.Row(10);
   s.Key(kbEnter);
 
   // Solve again and answer "Ja": a new 3x3 board.
   for (uint16_t k : keys) s.Key(k);
-  ASSERT_TRUE(s.Game()->Board->IsSolved());
+  ASSERT_TRUE(s.Game()->Board()->IsSolved());
   s.Key(kbEnter);  // the focused "Ja"
-  EXPECT_EQ(s.Game()->BoardSize, 3);
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_EQ(s.Session().Settings().BoardSize, 3);
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
   EXPECT_EQ(s.Info(), "    00:00   0");
 }
 
@@ -127,15 +127,15 @@ TEST(SolvedPrompt, JaGivesANewBoardTheOthersTheSameStart) {
     g.StartGame();
     g.SetBoard(start);
     g.Key(kbLeft);
-    ASSERT_TRUE(g.Game()->Board->IsSolved()) << c.answer;
+    ASSERT_TRUE(g.Game()->Board()->IsSolved()) << c.answer;
     ASSERT_EQ(g.Text(33, 8, 12), " Informatie ") << c.answer;
     g.Advance(2000);
     c.give(g);
     EXPECT_NE(g.Text(33, 8, 12), " Informatie ") << c.answer;
     EXPECT_EQ(g.Values() != start, c.newBoard) << c.answer;
-    EXPECT_FALSE(g.Game()->Board->IsSolved()) << c.answer;
-    EXPECT_EQ(g.Game()->BoardSize, 4) << c.answer;
-    EXPECT_EQ(g.Game()->Moves, 0) << c.answer;
+    EXPECT_FALSE(g.Game()->Board()->IsSolved()) << c.answer;
+    EXPECT_EQ(g.Session().Settings().BoardSize, 4) << c.answer;
+    EXPECT_EQ(g.Session().Moves(), 0) << c.answer;
     EXPECT_EQ(g.Info(), "    00:00   0") << c.answer;
   }
 }
@@ -143,25 +143,25 @@ TEST(SolvedPrompt, JaGivesANewBoardTheOthersTheSameStart) {
 TEST_F(GameDialogs, EscOnThePromptRestarts) {
   s.SetBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15});
   s.Key(kbLeft);
-  ASSERT_TRUE(s.Game()->Board->IsSolved());
+  ASSERT_TRUE(s.Game()->Board()->IsSolved());
   s.Key(kbEsc);
   EXPECT_EQ(s.Values(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15}));
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
 }
 
 TEST_F(GameDialogs, ClickThatSolvesOpensThePrompt) {
   s.SetBoard({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 15});
   s.ClickTile(4, 4);
-  EXPECT_TRUE(s.Game()->Board->IsSolved());
+  EXPECT_TRUE(s.Game()->Board()->IsSolved());
   EXPECT_EQ(s.Text(33, 8, 12), " Informatie ");
   s.Key('n');
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
 }
 
 TEST_F(GameDialogs, PauseBeforeTheFirstMoveKeepsTheClockAtZero) {
   s.Key(kbAltP);
-  EXPECT_TRUE(s.Game()->Paused);
-  EXPECT_FALSE(s.Game()->Board->GetState(sfVisible));
+  EXPECT_TRUE(s.Session().Paused());
+  EXPECT_FALSE(s.Game()->Board()->GetState(sfVisible));
   // No tile shows anywhere on the window's rows outside the box.
   for (int y = 2; y < 23; ++y) {
     std::string row = s.Text(1, y, 16) + s.Text(62, y, 17);
@@ -170,9 +170,9 @@ TEST_F(GameDialogs, PauseBeforeTheFirstMoveKeepsTheClockAtZero) {
   EXPECT_EQ(s.Text(37, 11, 5), "PAUZE");
   s.Advance(5000);
   s.Key(kbEnter);
-  EXPECT_FALSE(s.Game()->Paused);
-  EXPECT_TRUE(s.Game()->Board->GetState(sfVisible));
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_FALSE(s.Session().Paused());
+  EXPECT_TRUE(s.Game()->Board()->GetState(sfVisible));
+  EXPECT_FALSE(s.Session().Clock().Running());
   EXPECT_EQ(s.Info(), "    00:00   0");
 }
 
@@ -206,7 +206,7 @@ TEST_F(GameDialogs, SettingsDialogShowsTheCurrentSettings) {
   EXPECT_EQ(s.Text(kSettingsX + 3, kSettingsY + 5, 8), " (•) 5x5");
   s.Key(kbEsc);
   EXPECT_FALSE(SettingsOpen());
-  EXPECT_EQ(s.Game()->BoardSize, 4);
+  EXPECT_EQ(s.Session().Settings().BoardSize, 4);
 }
 
 TEST(GameSettings, Answers) {
@@ -231,15 +231,15 @@ TEST(GameSettings, Answers) {
     g.StartGame();
     g.SetBoard({1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     g.Key(kbLeft);
-    TBoard* board = g.Game()->Board;
+    TBoard* board = g.Game()->Board();
     std::vector<int> values = g.Values();
     g.Command(cmSettings);
     for (uint16_t k : c.keys) g.Key(k);
-    EXPECT_EQ(g.Game()->BoardSize, c.size) << c.name;
-    EXPECT_EQ(g.Game()->Board != board || g.Values() != values, c.newGame) << c.name;
-    EXPECT_EQ(g.Game()->Moves, c.newGame ? 0 : 1) << c.name;
-    EXPECT_EQ(g.Game()->ShowMoves, c.showMoves) << c.name;
-    EXPECT_EQ(g.Game()->ShowTime, c.showTime) << c.name;
+    EXPECT_EQ(g.Session().Settings().BoardSize, c.size) << c.name;
+    EXPECT_EQ(g.Game()->Board() != board || g.Values() != values, c.newGame) << c.name;
+    EXPECT_EQ(g.Session().Moves(), c.newGame ? 0 : 1) << c.name;
+    EXPECT_EQ(g.Session().Settings().ShowMoves, c.showMoves) << c.name;
+    EXPECT_EQ(g.Session().Settings().ShowTime, c.showTime) << c.name;
     if (c.info) {
       EXPECT_EQ(g.Info(), c.info) << c.name;
     }
@@ -255,15 +255,12 @@ TEST(GameSettings, EachSettingRoundTripsThroughTheDialog) {
       const std::string at = std::to_string(size) + " bits " + std::to_string(bits);
       GameScenario g;
       g.StartGame();
-      g.OnProgram([&] {
-        TGameWindow* w = g.Game();
-        w->BoardSize = size;
-        w->MustSolve = mustSolve;
-        w->ShowMoves = showMoves;
-        w->ShowTime = showTime;
-        w->NewGame();
+      g.ChangeSettings([&](TGameSettings& settings) {
+        settings = {size, mustSolve, showMoves, showTime};
       });
-      TBoard* board = g.Game()->Board;
+      g.OnProgram([&] { g.Game()->NewGame(); });
+      TBoard* board = g.Game()->Board();
+      const uint32_t generation = g.Session().Generation();
       std::vector<int> values = g.Values();
       g.Command(cmSettings);
       const int x = kSettingsX + 3, y = kSettingsY;
@@ -277,11 +274,13 @@ TEST(GameSettings, EachSettingRoundTripsThroughTheDialog) {
       EXPECT_EQ(g.Text(x, y + 11, 20), mark(showTime) + "Speeltijd tonen") << at;
       g.Key(kbEnter);
       ASSERT_NE(g.Text(kSettingsX + 19, kSettingsY, 12), " Instelling ") << at;
-      EXPECT_EQ(g.Game()->BoardSize, size) << at;
-      EXPECT_EQ(g.Game()->MustSolve, mustSolve) << at;
-      EXPECT_EQ(g.Game()->ShowMoves, showMoves) << at;
-      EXPECT_EQ(g.Game()->ShowTime, showTime) << at;
-      EXPECT_EQ(g.Game()->Board, board) << at;
+      EXPECT_EQ(g.Session().Settings().BoardSize, size) << at;
+      EXPECT_EQ(g.Session().Settings().MustSolve, mustSolve) << at;
+      EXPECT_EQ(g.Session().Settings().ShowMoves, showMoves) << at;
+      EXPECT_EQ(g.Session().Settings().ShowTime, showTime) << at;
+      // The same game goes on.
+      EXPECT_EQ(g.Game()->Board(), board) << at;
+      EXPECT_EQ(g.Session().Generation(), generation) << at;
       EXPECT_EQ(g.Values(), values) << at;
     }
   }
@@ -306,7 +305,7 @@ TEST_F(GameDialogs, UntickingSolvabilityGivesAPermutation) {
   OpenSettings();
   s.Key('u');
   s.Key(kbEnter);
-  EXPECT_FALSE(s.Game()->MustSolve);
+  EXPECT_FALSE(s.Session().Settings().MustSolve);
   std::vector<int> v = s.Values(), sorted = v;
   std::sort(sorted.begin(), sorted.end());
   for (int k = 0; k < 16; ++k) EXPECT_EQ(sorted[k], k);
@@ -333,13 +332,13 @@ TEST_F(GameDialogs, EnterOnCancelCancels) {
   // Radio buttons, check boxes, OK, Annuleren.
   for (int i = 0; i < 3; ++i) s.Key(kbTab);
   s.Key(kbEnter);
-  EXPECT_EQ(s.Game()->BoardSize, 4);
+  EXPECT_EQ(s.Session().Settings().BoardSize, 4);
   // Enter with the focus on the check boxes presses OK.
   OpenSettings();
   s.Key('5');
   s.Key(kbTab);
   s.Key(kbEnter);
-  EXPECT_EQ(s.Game()->BoardSize, 5);
+  EXPECT_EQ(s.Session().Settings().BoardSize, 5);
 }
 
 TEST_F(GameDialogs, CloseIconCancels) {
@@ -347,15 +346,15 @@ TEST_F(GameDialogs, CloseIconCancels) {
   s.Key('3');
   s.Click(kSettingsX + 3, kSettingsY);
   EXPECT_FALSE(SettingsOpen());
-  EXPECT_EQ(s.Game()->BoardSize, 4);
+  EXPECT_EQ(s.Session().Settings().BoardSize, 4);
 }
 
 TEST_F(GameDialogs, ClickingControls) {
   OpenSettings();
   s.Click(kSettingsX + 6, kSettingsY + 5);   // "5x5"
   s.Click(kSettingsX + 40, kSettingsY + 4);  // OK
-  EXPECT_EQ(s.Game()->BoardSize, 5);
-  EXPECT_EQ(s.Game()->Board->GetBounds(), TRect(15, 1, 66, 22));
+  EXPECT_EQ(s.Session().Settings().BoardSize, 5);
+  EXPECT_EQ(s.Game()->Board()->GetBounds(), TRect(15, 1, 66, 22));
 }
 
 TEST_F(GameDialogs, ExplainDialog) {
@@ -383,7 +382,7 @@ TEST_F(GameDialogs, ExplainDialog) {
   s.Key(kbAltP);
   s.Key(kbF1);
   EXPECT_FALSE(s.Finished());
-  EXPECT_FALSE(s.Game()->Paused);
+  EXPECT_FALSE(s.Session().Paused());
   s.Key('k');
   EXPECT_EQ(s.Values(), values);
   EXPECT_NE(s.Text(15, 5, 10), "╔═[■]═════");

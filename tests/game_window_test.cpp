@@ -21,8 +21,8 @@ TEST(GameWindow, FillsTheDesktopWithAShuffledBoard) {
   s.StartGame();
   TGameWindow* g = s.Game();
   EXPECT_EQ(g->GetBounds(), TRect(0, 0, 80, 23));
-  EXPECT_EQ(g->Board->GetBounds(), TRect(16, 3, 65, 20));
-  EXPECT_EQ(g->Board->Tiles[1][1]->GetBounds(), TRect(1, 1, 13, 5));
+  EXPECT_EQ(g->Board()->GetBounds(), TRect(16, 3, 65, 20));
+  EXPECT_EQ(g->Board()->Tiles[1][1]->GetBounds(), TRect(1, 1, 13, 5));
   // The window's frame covers screen rows 1 to 23, without title or icons.
   EXPECT_EQ(s.Text(0, 1, 3), "╔══");
   EXPECT_EQ(s.Text(77, 23, 3), "══╝");
@@ -32,7 +32,7 @@ TEST(GameWindow, FillsTheDesktopWithAShuffledBoard) {
   std::sort(sorted.begin(), sorted.end());
   for (int k = 0; k < 16; ++k) EXPECT_EQ(sorted[k], k);
   EXPECT_NE(v, GameScenario::Ordered(4));
-  EXPECT_FALSE(g->Board->IsSolved());
+  EXPECT_FALSE(g->Board()->IsSolved());
   // Each tile shows its number in the middle of its face.
   for (int r = 1; r <= 4; ++r) {
     for (int c = 1; c <= 4; ++c) {
@@ -45,8 +45,8 @@ TEST(GameWindow, FillsTheDesktopWithAShuffledBoard) {
         EXPECT_EQ(title, IntToStr(value, 2)) << r << "," << c;
     }
   }
-  EXPECT_EQ(g->Moves, 0);
-  EXPECT_FALSE(g->Clock->IsRunning());
+  EXPECT_EQ(g->Session().Moves(), 0);
+  EXPECT_FALSE(g->Session().Clock().Running());
 }
 
 TEST(GameWindow, ArrowKeysMoveTheTileNextToTheHole) {
@@ -59,12 +59,12 @@ TEST(GameWindow, ArrowKeysMoveTheTileNextToTheHole) {
   } cases[] = {{kbLeft, 2, 4}, {kbRight, 2, 2}, {kbUp, 3, 3}, {kbDown, 1, 3}};
   for (const auto& c : cases) {
     s.SetBoard(kHoleAt23);
-    int moving = s.Game()->Board->Tiles[c.fromRow][c.fromCol]->Value;
-    int movesBefore = s.Game()->Moves;
+    int moving = s.Game()->Board()->Tiles[c.fromRow][c.fromCol]->Value;
+    int movesBefore = s.Session().Moves();
     s.Key(c.key);
-    EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, moving);
-    EXPECT_EQ(s.Game()->Board->FindHole(), s.Game()->Board->Tiles[c.fromRow][c.fromCol]);
-    EXPECT_EQ(s.Game()->Moves, movesBefore + 1);
+    EXPECT_EQ(s.Game()->Board()->Tiles[2][3]->Value, moving);
+    EXPECT_EQ(s.Game()->Board()->FindHole(), s.Game()->Board()->Tiles[c.fromRow][c.fromCol]);
+    EXPECT_EQ(s.Session().Moves(), movesBefore + 1);
     // The moved number shows on the screen, the old place is the board's backdrop.
     TPoint to = s.TileCell(2, 3), from = s.TileCell(c.fromRow, c.fromCol);
     EXPECT_EQ(s.Text(to.X, to.Y, 2), IntToStr(moving, 2));
@@ -82,8 +82,8 @@ TEST(GameWindow, ImpossibleMovesChangeNothing) {
   s.Key(kbLeft);
   s.Key(kbDown);
   EXPECT_EQ(s.Values(), before);
-  EXPECT_EQ(s.Game()->Moves, 0);
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_EQ(s.Session().Moves(), 0);
+  EXPECT_FALSE(s.Session().Clock().Running());
   EXPECT_EQ(s.Row(5) + s.Row(6), screen);
 }
 
@@ -96,18 +96,18 @@ TEST(GameWindow, ClicksMoveOnlyNeighboursOfTheHole) {
   s.ClickTile(1, 2);  // diagonal
   s.ClickTile(2, 3);  // the hole itself
   EXPECT_EQ(s.Values(), before);
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
   // The board's top row and left column lie outside every tile.
-  TRect b = s.Game()->Board->GetBounds();
-  TPoint corner = s.Game()->Board->MakeGlobal(TPoint{0, 0});
+  TRect b = s.Game()->Board()->GetBounds();
+  TPoint corner = s.Game()->Board()->MakeGlobal(TPoint{0, 0});
   s.Click(corner.X + 20, corner.Y);
   s.Click(corner.X, corner.Y + 5);
   EXPECT_EQ(s.Values(), before);
   EXPECT_GT(b.Width(), 0);
   s.ClickTile(3, 3);  // below the hole
-  EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, 10);
-  EXPECT_EQ(s.Game()->Board->Tiles[3][3]->Value, 0);
-  EXPECT_EQ(s.Game()->Moves, 1);
+  EXPECT_EQ(s.Game()->Board()->Tiles[2][3]->Value, 10);
+  EXPECT_EQ(s.Game()->Board()->Tiles[3][3]->Value, 0);
+  EXPECT_EQ(s.Session().Moves(), 1);
 }
 
 // A click on each of the four tiles beside the hole moves that tile into it.
@@ -120,11 +120,11 @@ TEST(GameWindow, ClicksFromEverySideOfTheHole) {
     GameScenario s;
     s.StartGame();
     s.SetBoard(kHoleAt23);
-    int value = s.Game()->Board->Tiles[c.row][c.col]->Value;
+    int value = s.Game()->Board()->Tiles[c.row][c.col]->Value;
     s.ClickTile(c.row, c.col);
-    EXPECT_EQ(s.Game()->Board->Tiles[2][3]->Value, value) << c.side;
-    EXPECT_EQ(s.Game()->Board->FindHole(), s.Game()->Board->Tiles[c.row][c.col]) << c.side;
-    EXPECT_EQ(s.Game()->Moves, 1) << c.side;
+    EXPECT_EQ(s.Game()->Board()->Tiles[2][3]->Value, value) << c.side;
+    EXPECT_EQ(s.Game()->Board()->FindHole(), s.Game()->Board()->Tiles[c.row][c.col]) << c.side;
+    EXPECT_EQ(s.Session().Moves(), 1) << c.side;
     TPoint to = s.TileCell(2, 3);
     EXPECT_EQ(s.Text(to.X, to.Y, 2), IntToStr(value, 2)) << c.side;
   }
@@ -138,15 +138,15 @@ TEST(GameWindow, NewBoardsOfEverySizeAreMixedAndSolvable) {
       GameScenario s(80, 25, 1000u * n + game);
       s.StartGame();
       s.NewGameOfSize(n);
-      const TPuzzle& p = s.Game()->Board->Puzzle;
+      const TPuzzle& p = s.Session().Puzzle();
       EXPECT_FALSE(p.IsSolved()) << n << " game " << game;
       EXPECT_TRUE(p.IsSolvable()) << n << " game " << game;
       // Mixed, not just one move from the order: more than a handful of cells differ.
       int misplaced = 0;
       for (int k = 1; k < n * n; ++k) misplaced += p.AtCell(k) != k;
       EXPECT_GT(misplaced, n) << n << " game " << game;
-      EXPECT_EQ(s.Game()->Moves, 0);
-      EXPECT_FALSE(s.Game()->Clock->IsRunning());
+      EXPECT_EQ(s.Session().Moves(), 0);
+      EXPECT_FALSE(s.Session().Clock().Running());
       EXPECT_EQ(s.Info(), "    00:00   0");
     }
   }
@@ -158,9 +158,11 @@ TEST(GameWindow, WithoutSolvabilityANewBoardIsThePermutation) {
   GameScenario s;
   s.StartGame();
   int moveDraws = 0, cellDraws = 0;
+  s.ChangeSettings([](TGameSettings& settings) {
+    settings.BoardSize = 3;
+    settings.MustSolve = false;
+  });
   s.OnProgram([&] {
-    s.Game()->BoardSize = 3;
-    s.Game()->MustSolve = false;
     SetRandomOverride([&](int m) {
       // A shuffle would draw from 4; its draws let it end.
       if (m == 4) return kEndingShuffle[moveDraws++ % 6];
@@ -175,8 +177,8 @@ TEST(GameWindow, WithoutSolvabilityANewBoardIsThePermutation) {
   EXPECT_EQ(moveDraws, 0);
   // With it, the ordered board is shuffled: draws from 4 only.
   cellDraws = 0;
+  s.ChangeSettings([](TGameSettings& settings) { settings.MustSolve = true; });
   s.OnProgram([&] {
-    s.Game()->MustSolve = true;
     SetRandomOverride([&](int m) {
       if (m != 4) ++cellDraws;
       return m == 4 ? (++moveDraws % 4) : 0;
@@ -186,7 +188,7 @@ TEST(GameWindow, WithoutSolvabilityANewBoardIsThePermutation) {
   });
   EXPECT_EQ(cellDraws, 0);
   EXPECT_GE(moveDraws, 300);
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
 }
 
 // The tiles' colours: the blue window's button colours, the same for the focused tile, with
@@ -246,8 +248,8 @@ TEST(GameWindow, RestartBringsBackTheShuffledStart) {
   s.Advance(3000);
   s.Command(cmRestart);
   EXPECT_EQ(s.Values(), start);
-  EXPECT_EQ(s.Game()->Moves, 0);
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_EQ(s.Session().Moves(), 0);
+  EXPECT_FALSE(s.Session().Clock().Running());
   EXPECT_EQ(s.Info(), "    00:00   0");
 }
 
@@ -259,8 +261,8 @@ TEST(GameWindow, NewGameGivesAnotherShuffledBoard) {
   s.Key(kbUp);
   s.Command(cmNewGame);
   EXPECT_NE(s.Values(), first);
-  EXPECT_FALSE(s.Game()->Board->IsSolved());
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_FALSE(s.Game()->Board()->IsSolved());
+  EXPECT_EQ(s.Session().Moves(), 0);
   EXPECT_EQ(s.Info(), "    00:00   0");
 }
 
@@ -294,25 +296,23 @@ TEST(GameWindow, ResizeKeepsTheGameAndLaysTheBoardOutAgain) {
   s.Key(kbUp);
   s.Advance(2000);
   std::vector<int> values = s.Values();
-  int moves = s.Game()->Moves;
+  int moves = s.Session().Moves();
   std::vector<std::string> screen;
   for (int y = 0; y < 25; ++y) screen.push_back(s.Row(y));
-  int16_t start[6][6];
-  std::copy(&s.Game()->Board->StartValues[0][0], &s.Game()->Board->StartValues[0][0] + 36,
-            &start[0][0]);
+  const TPuzzle start = s.Session().Start();
 
   s.Resize(100, 40);
   EXPECT_EQ(s.Game()->GetBounds(), TRect(0, 0, 100, 38));
   // The rule for a (14, 1) - (86, 37) space: hw = 72 / 8 = 9, hh = 36 / 8 = 4.
-  EXPECT_EQ(s.Game()->Board->GetBounds(), TRect(14, 3, 87, 36));
-  EXPECT_EQ(s.Game()->Board->Tiles[1][1]->GetBounds(), TRect(1, 1, 19, 9));
+  EXPECT_EQ(s.Game()->Board()->GetBounds(), TRect(14, 3, 87, 36));
+  EXPECT_EQ(s.Game()->Board()->Tiles[1][1]->GetBounds(), TRect(1, 1, 19, 9));
   EXPECT_EQ(s.Text(0, 39, 11), " F1 Uitleg ");
 
   for (auto [w, h] : {std::pair{1, 1}, {2, 3}, {10, 4}, {300, 100}, {33, 9}}) s.Resize(w, h);
   s.Resize(80, 25);
   EXPECT_EQ(s.Values(), values);
-  EXPECT_EQ(s.Game()->Moves, moves);
-  EXPECT_TRUE(std::equal(&start[0][0], &start[0][0] + 36, &s.Game()->Board->StartValues[0][0]));
+  EXPECT_EQ(s.Session().Moves(), moves);
+  EXPECT_TRUE(s.Session().Start() == start);
   for (int y = 0; y < 25; ++y) EXPECT_EQ(s.Row(y), screen[y]) << "row " << y;
 }
 

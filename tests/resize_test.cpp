@@ -17,18 +17,20 @@ using namespace app_checks;
 
 // Everything of the game that a resize must keep.
 std::string GameState(GameScenario& s) {
-  TGameWindow* g = s.Game();
-  std::string out = "size " + std::to_string(g->BoardSize) + (g->MustSolve ? " solvable" : "") +
-                    (g->ShowMoves ? " moves" : "") + (g->ShowTime ? " time" : "") +
-                    (g->Paused ? " paused" : "") + "; values";
+  const TGameSession& game = s.Session();
+  const TGameSettings& o = game.Settings();
+  std::string out = "size " + std::to_string(o.BoardSize) + (o.MustSolve ? " solvable" : "") +
+                    (o.ShowMoves ? " moves" : "") + (o.ShowTime ? " time" : "") +
+                    (game.Paused() ? " paused" : "") + "; values";
   for (int v : s.Values()) out += " " + std::to_string(v);
   out += "; start";
-  for (int r = 1; r <= g->BoardSize; ++r)
-    for (int c = 1; c <= g->BoardSize; ++c)
-      out += " " + std::to_string(g->Board->StartValues[r][c]);
-  out += "; moves " + std::to_string(g->Moves) + "; clock " + std::to_string(g->Clock->Elapsed) +
-         (g->Clock->Running ? " running" : " stopped") + " at " +
-         std::to_string(g->Clock->LastSample);
+  for (int k = 1; k <= game.Start().CellCount(); ++k)
+    out += " " + std::to_string(game.Start().AtCell(k));
+  out += "; path";
+  for (TMove m : game.FullPath()) out += " " + std::to_string(m);
+  out += "; moves " + std::to_string(game.Moves()) + "; clock " +
+         std::to_string(game.Clock().Ms()) + (game.Clock().Running() ? " running" : " stopped") +
+         " at " + std::to_string(game.Clock().LastReading());
   return out;
 }
 
@@ -145,8 +147,8 @@ TEST(ResizeWhileOpen, PlayingOnATinyScreen) {
   s.Advance(2000);
   EXPECT_EQ(CheckLayout(TPoint{3, 2}), "");
   EXPECT_EQ(CheckGame(), "");
-  EXPECT_EQ(s.Game()->Moves, 2);
-  EXPECT_EQ(s.Game()->Clock->Elapsed, 67);
+  EXPECT_EQ(s.Session().Moves(), 2);
+  EXPECT_EQ(s.Session().Clock().Seconds(), 67);
   s.Resize(80, 25);
   EXPECT_EQ(s.Info(), "    01:07   2");
   EXPECT_EQ(s.Values(), kNearlySolved);

@@ -30,7 +30,7 @@ TEST(ScreenModel, ReadsTheGamesBoardFromTheDiffersOutput) {
     const std::string at = std::to_string(c.columns) + "x" + std::to_string(c.rows);
     ASSERT_TRUE(board.Read(screen)) << at;
     EXPECT_EQ(board.Values, s.Values()) << at;
-    TCell hole = s.Game()->Board->Puzzle.Hole();
+    TCell hole = s.Session().Puzzle().Hole();
     EXPECT_EQ(board.HoleRow, hole.Row) << at;
     EXPECT_EQ(board.HoleCol, hole.Col) << at;
     // The info text stands clear of the keys on 80 columns.

@@ -49,16 +49,15 @@ class AssistScenario : public GameScenario {
   // A game of size n, with or without "Spel moet uitkomen", showing `values`.
   void StartWith(int16_t n, bool mustSolve, const std::vector<int>& values) {
     StartGame();
-    OnProgram([&] {
-      Game()->BoardSize = n;
-      Game()->MustSolve = mustSolve;
-      Game()->NewGame();
+    ChangeSettings([&](TGameSettings& settings) {
+      settings.BoardSize = n;
+      settings.MustSolve = mustSolve;
     });
     SetBoard(values);
   }
   // Lets a running search finish and the game take its answer.
   void AwaitSearch() {
-    OnProgram([this] { Game()->Assist->WaitForSearch(); });
+    OnProgram([this] { Game()->Assist().WaitForSearch(); });
   }
   // The text of the open message box, if one is open.
   std::string BoxText() const {
@@ -98,26 +97,26 @@ TEST(Assist, TipsReachTheSolvedPromptInExactlyTheShortestNumberOfPresses) {
   ASSERT_GT(shortest, 10);
   AssistScenario s;
   s.StartWith(3, true, kBoard3);
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
+  EXPECT_FALSE(s.Session().Clock().Running());
   for (int press = 1; press <= shortest; ++press) {
     ASSERT_EQ(TopKind(), TTop::App) << "solved after " << press - 1 << " presses";
-    TCell hole = s.Game()->Board->Puzzle.Hole();
+    TCell hole = s.Session().Puzzle().Hole();
     s.Key(kbAltT);
     s.AwaitSearch();
-    ASSERT_EQ(s.Game()->Moves, press);
+    ASSERT_EQ(s.Session().Moves(), press);
     // Each Tip is a counted move that starts the clock, and the moved number is marked.
-    EXPECT_TRUE(s.Game()->Clock->IsRunning());
-    EXPECT_EQ(s.Game()->History.size(), static_cast<size_t>(press));
+    EXPECT_TRUE(s.Session().Clock().Running());
+    EXPECT_EQ(s.Session().History().size(), static_cast<size_t>(press));
     if (press < shortest) {
-      TTile* moved = s.Game()->Board->Tiles[hole.Row][hole.Col];
+      TTile* moved = s.Game()->Board()->Tiles[hole.Row][hole.Col];
       EXPECT_TRUE(moved->Marked);
       TPoint at = s.TileCell(hole.Row, hole.Col);
       EXPECT_EQ(s.Attr(at.X, at.Y), 0x30);  // black on cyan while marked
     }
   }
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
-  EXPECT_TRUE(s.Game()->Assisted);
-  EXPECT_EQ(s.Game()->Assist->Searches(), 1);
+  EXPECT_TRUE(s.Session().Assisted());
+  EXPECT_EQ(s.Game()->Assist().Searches(), 1);
 }
 
 TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
@@ -129,23 +128,23 @@ TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
   TCell marked{};
   for (int16_t r = 1; r <= 3; ++r)
     for (int16_t c = 1; c <= 3; ++c)
-      if (s.Game()->Board->Tiles[r][c]->Marked) marked = {r, c};
+      if (s.Game()->Board()->Tiles[r][c]->Marked) marked = {r, c};
   ASSERT_NE(marked.Row, 0);
   s.Advance(TSolverAssist::kMarkMs + 50);
-  EXPECT_FALSE(s.Game()->Board->Tiles[marked.Row][marked.Col]->Marked);
+  EXPECT_FALSE(s.Game()->Board()->Tiles[marked.Row][marked.Col]->Marked);
   TPoint at = s.TileCell(marked.Row, marked.Col);
   EXPECT_EQ(s.Attr(at.X, at.Y), 0x20);  // back to black on green
   // The player takes the tip back, off the path: the next tip searches for this board and
   // still solves it in the shortest way.
   s.Key(kbAltBack);
-  EXPECT_EQ(s.Game()->Moves, 2);
+  EXPECT_EQ(s.Session().Moves(), 2);
   for (int press = 0; press < shortest; ++press) {
     s.Key(kbAltT);
     s.AwaitSearch();
   }
-  EXPECT_EQ(s.Game()->Moves, 2 + shortest);
+  EXPECT_EQ(s.Session().Moves(), 2 + shortest);
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
-  EXPECT_EQ(s.Game()->Assist->Searches(), 2);
+  EXPECT_EQ(s.Game()->Assist().Searches(), 2);
 }
 
 TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
@@ -157,8 +156,8 @@ TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
     s.Key(kbAltT);
     s.AwaitSearch();
     s.Key(kbAltT);
-    ASSERT_EQ(s.Game()->History.size(), 2u);
-    second = s.Game()->History.back();
+    ASSERT_EQ(s.Session().History().size(), 2u);
+    second = s.Session().History().back();
   }
   AssistScenario s;
   s.StartWith(3, true, kBoard3);
@@ -167,8 +166,8 @@ TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
   s.Key(kDirectionKeys[second]);
   s.Key(kbAltT);
   s.AwaitSearch();
-  EXPECT_EQ(s.Game()->Assist->Searches(), 1);
-  EXPECT_EQ(s.Game()->Moves, 3);
+  EXPECT_EQ(s.Game()->Assist().Searches(), 1);
+  EXPECT_EQ(s.Session().Moves(), 3);
 }
 
 TEST(Assist, OplossenPlaysTheSolutionAtAPersonsPace) {
@@ -179,19 +178,19 @@ TEST(Assist, OplossenPlaysTheSolutionAtAPersonsPace) {
   s.Key(kbAltE);
   s.Key('o');
   s.AwaitSearch();
-  EXPECT_EQ(s.Game()->Moves, 1);
-  EXPECT_TRUE(s.Game()->Assist->Playing());
+  EXPECT_EQ(s.Session().Moves(), 1);
+  EXPECT_TRUE(s.Game()->Assist().Playing());
   s.Advance(TSolverAssist::kPlayIntervalMs - 20);
-  EXPECT_EQ(s.Game()->Moves, 1);
+  EXPECT_EQ(s.Session().Moves(), 1);
   s.Advance(20);
-  EXPECT_EQ(s.Game()->Moves, 2);
+  EXPECT_EQ(s.Session().Moves(), 2);
   for (int i = 2; i < shortest; ++i) {
     ASSERT_EQ(TopKind(), TTop::App);
     s.Advance(TSolverAssist::kPlayIntervalMs);
   }
-  EXPECT_EQ(s.Game()->Moves, shortest);
+  EXPECT_EQ(s.Session().Moves(), shortest);
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
-  EXPECT_FALSE(s.Game()->Assist->Playing());
+  EXPECT_FALSE(s.Game()->Assist().Playing());
 }
 
 TEST(Assist, AKeyAClickOrThePauseStopOplossen) {
@@ -217,17 +216,17 @@ TEST(Assist, AKeyAClickOrThePauseStopOplossen) {
     s.Command(cmSolve);
     s.AwaitSearch();
     s.Advance(TSolverAssist::kPlayIntervalMs);
-    ASSERT_EQ(s.Game()->Moves, 2) << c.what;
+    ASSERT_EQ(s.Session().Moves(), 2) << c.what;
     std::vector<int> before = s.Values();
     c.interrupt(s);
-    EXPECT_FALSE(s.Game()->Assist->Playing()) << c.what;
+    EXPECT_FALSE(s.Game()->Assist().Playing()) << c.what;
     s.Advance(5 * TSolverAssist::kPlayIntervalMs);
-    EXPECT_EQ(s.Game()->Moves, 2 + c.movesAfter) << c.what;
+    EXPECT_EQ(s.Session().Moves(), 2 + c.movesAfter) << c.what;
     EXPECT_EQ(s.Values(), before) << c.what;
     // The board is the player's again: an arrow key moves.
     s.Key(kbRight);
     s.Key(kbLeft);
-    EXPECT_GT(s.Game()->Moves, 2) << c.what;
+    EXPECT_GT(s.Session().Moves(), 2) << c.what;
   }
 }
 
@@ -237,18 +236,15 @@ TEST(Assist, ANewGameOrANewSizeCancelsOplossen) {
   s.Command(cmSolve);
   s.AwaitSearch();
   s.Command(cmNewGame);
-  EXPECT_FALSE(s.Game()->Assist->Playing());
+  EXPECT_FALSE(s.Game()->Assist().Playing());
   s.Advance(5 * TSolverAssist::kPlayIntervalMs);
-  EXPECT_EQ(s.Game()->Moves, 0);
+  EXPECT_EQ(s.Session().Moves(), 0);
   s.Command(cmSolve);
   s.AwaitSearch();
-  s.OnProgram([&] {
-    s.Game()->BoardSize = 4;
-    s.Game()->NewGame();
-  });
+  s.NewGameOfSize(4);
   s.Advance(5 * TSolverAssist::kPlayIntervalMs);
-  EXPECT_EQ(s.Game()->Moves, 0);
-  EXPECT_FALSE(s.Game()->Assist->Playing());
+  EXPECT_EQ(s.Session().Moves(), 0);
+  EXPECT_FALSE(s.Game()->Assist().Playing());
 }
 
 TEST(Assist, AnUnsolvableBoardIsSaidSoWithANewGameOffered) {
@@ -259,7 +255,7 @@ TEST(Assist, AnUnsolvableBoardIsSaidSoWithANewGameOffered) {
     s.StartWith(3, false, swapped);
     s.Command(command);
     ASSERT_EQ(s.BoxText(), "Dit spel kan niet uitkomen.");
-    EXPECT_FALSE(s.Game()->Assist->Thinking());
+    EXPECT_FALSE(s.Game()->Assist().Thinking());
     // The message box's geometry: 45 x 9 centred on the desktop, two buttons.
     auto* box = dynamic_cast<TDialog*>(Application->TopView());
     EXPECT_EQ(box->GetBounds(), TRect(17, 7, 62, 16));
@@ -269,13 +265,13 @@ TEST(Assist, AnUnsolvableBoardIsSaidSoWithANewGameOffered) {
     s.Key(kbEsc);
     EXPECT_EQ(TopKind(), TTop::App);
     EXPECT_EQ(s.Values(), swapped);
-    EXPECT_EQ(s.Game()->Moves, 0);
+    EXPECT_EQ(s.Session().Moves(), 0);
     s.Command(command);
     s.Key('N');
     EXPECT_EQ(TopKind(), TTop::App);
     EXPECT_NE(s.Values(), swapped);
-    EXPECT_EQ(s.Game()->BoardSize, 3);
-    EXPECT_FALSE(s.Game()->MustSolve);
+    EXPECT_EQ(s.Session().Settings().BoardSize, 3);
+    EXPECT_FALSE(s.Session().Settings().MustSolve);
   }
 }
 
@@ -290,12 +286,26 @@ TEST(Assist, TheInfoTextShowsThatTheComputerThinks) {
     AssistScenario s;
     s.StartGame();
     EXPECT_EQ(s.Info(), "    00:00   0");
+    const std::string keys = s.Text(0, 24, 51);
     s.Key(kbAltT);
-    EXPECT_NE(s.Info().find("Denkt"), std::string::npos) << s.Info();
-    // The clock and the keys go on meanwhile.
+    ASSERT_TRUE(s.Game()->Assist().Thinking());
+    // "Denkt" stands one blank left of the play time and the count, which stay in place.
+    const std::string line = s.Row(24);
+    const size_t denkt = line.find("Denkt");
+    ASSERT_NE(denkt, std::string::npos) << line;
+    EXPECT_EQ(s.Text(70, 24, 10), "00:00   0 ");
+    EXPECT_EQ(line.substr(denkt, line.size() - denkt),
+              s.Game()->Assist().InfoText() + " 00:00   0 ");
+    EXPECT_EQ(s.Text(0, 24, 51), keys);
+    // The clock and the keys go on meanwhile, and the line shows them.
     s.Key(kbLeft);
+    s.Advance(1000);
     s.Key(kbRight);
-    s.OnProgram([&] { s.Game()->Assist->Cancel(); });
+    if (s.Game()->Assist().Thinking()) {
+      EXPECT_EQ(s.Text(70, 24, 10), "00:01   2 ");
+      EXPECT_NE(s.Row(24).find("Denkt"), std::string::npos) << s.Row(24);
+    }
+    s.OnProgram([&] { s.Game()->Assist().Cancel(); });
     const std::string expected = app_checks::ExpectedInfo(s.Game());
     EXPECT_EQ(s.Info(), std::string(13 - expected.size(), ' ') + expected);
     EXPECT_EQ(s.Info().find("Denkt"), std::string::npos);
@@ -325,7 +335,7 @@ TEST(Assist, AnAnswerWaitingBehindABoxLetsTheLoopSleep) {
     s.Driver.PushKey(kbAltT);
     s.Key(c.Opens);
     ASSERT_EQ(TopKind(), c.Shows);
-    s.OnProgram([&] { ASSERT_TRUE(s.Game()->Assist->WaitForSearch(60'000)); });
+    s.OnProgram([&] { ASSERT_TRUE(s.Game()->Assist().WaitForSearch(60'000)); });
     const int64_t before = s.Driver.Polls;
     constexpr int kSteps = 50;
     for (int i = 0; i < kSteps; ++i) {
@@ -336,12 +346,12 @@ TEST(Assist, AnAnswerWaitingBehindABoxLetsTheLoopSleep) {
     }
     EXPECT_LE(s.Driver.Polls - before, 3 * kSteps) << "the loop spins behind the box";
     EXPECT_EQ(TopKind(), c.Shows);
-    EXPECT_EQ(s.Game()->Moves, 0);
+    EXPECT_EQ(s.Game()->Session().Moves(), 0);
     // Closed, the box lets the answer through.
     s.Key(kbEsc);
     ASSERT_EQ(TopKind(), TTop::App);
-    EXPECT_EQ(s.Game()->Moves, 1);
-    EXPECT_FALSE(s.Game()->Assist->Thinking());
+    EXPECT_EQ(s.Game()->Session().Moves(), 1);
+    EXPECT_FALSE(s.Game()->Assist().Thinking());
   }
 }
 

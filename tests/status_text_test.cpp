@@ -25,7 +25,7 @@ TEST(StatusText, FirstMoveStartsTheClockAndIdleAdvancesIt) {
   EXPECT_EQ(s.Info(), "    00:00   0");
   s.Key(kbLeft);
   EXPECT_EQ(s.Info(), "    00:00   1");
-  EXPECT_TRUE(s.Game()->Clock->IsRunning());
+  EXPECT_TRUE(s.Session().Clock().Running());
   s.Advance(400);
   EXPECT_EQ(s.Info(), "    00:00   1");
   s.Advance(600);
@@ -72,11 +72,11 @@ TEST(StatusText, CountShowsThreeColumnsOnly) {
   s.StartGame();
   s.SetBoard(kHoleAt23);
   s.OnProgram([&] {
-    s.Game()->Moves = 1233;
+    s.Game()->Session().SetCount(1233);
     s.Game()->UpdateStatus();
   });
   s.Key(kbLeft);
-  EXPECT_EQ(s.Game()->Moves, 1234);
+  EXPECT_EQ(s.Session().Moves(), 1234);
   EXPECT_EQ(s.Info(), "    00:00 123");
 }
 
@@ -84,9 +84,9 @@ TEST(StatusText, CountStopsAtTheLargestValue) {
   GameScenario s;
   s.StartGame();
   s.SetBoard(kHoleAt23);
-  s.OnProgram([&] { s.Game()->Moves = 32767; });
+  s.OnProgram([&] { s.Game()->Session().SetCount(32767); });
   s.Key(kbLeft);
-  EXPECT_EQ(s.Game()->Moves, 32767);
+  EXPECT_EQ(s.Session().Moves(), 32767);
 }
 
 TEST(StatusText, DisplayFlagsChooseTheForm) {
@@ -103,16 +103,15 @@ TEST(StatusText, DisplayFlagsChooseTheForm) {
     GameScenario s;
     s.StartGame();
     s.SetBoard(kHoleAt23);
-    s.OnProgram([&] {
-      s.Game()->ShowTime = c.time;
-      s.Game()->ShowMoves = c.moves;
-      s.Game()->Draw();
+    s.ChangeSettings([&](TGameSettings& settings) {
+      settings.ShowTime = c.time;
+      settings.ShowMoves = c.moves;
     });
     for (int i = 0; i < 7; ++i) s.Key(i % 2 ? kbRight : kbLeft);
     s.Advance(125 * 1000);
     EXPECT_EQ(s.Info(), c.info) << c.time << c.moves;
     // The clock runs on unseen.
-    EXPECT_EQ(s.Game()->Clock->Elapsed, 125);
+    EXPECT_EQ(s.Session().Clock().Seconds(), 125);
   }
 }
 
@@ -120,9 +119,9 @@ TEST(StatusText, ShuffleCountsNothing) {
   GameScenario s;
   s.StartGame();
   s.OnProgram([&] { s.Game()->NewGame(); });
-  EXPECT_EQ(s.Game()->Moves, 0);
-  EXPECT_FALSE(s.Game()->Clock->IsRunning());
-  EXPECT_FALSE(s.Game()->Shuffling);
+  EXPECT_EQ(s.Session().Moves(), 0);
+  EXPECT_TRUE(s.Session().History().empty());
+  EXPECT_FALSE(s.Session().Clock().Running());
 }
 
 }  // namespace

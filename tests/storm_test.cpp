@@ -48,43 +48,48 @@ struct TWatch {
     TGameWindow* g = App()->GameWindow;
     int64_t now = NowMs();
     int64_t passed = Known ? now - Millis : 0;
-    SincePlayStart = g->Moves == 0 ? 0 : SincePlayStart + passed;
+    SincePlayStart = g->Session().Moves() == 0 ? 0 : SincePlayStart + passed;
     TView* top = Application->TopView();
     std::vector<int> values = Values(g);
     std::string why;
     if (Known) {
-      bool sameStart = g->Board == Board && Moves > 0 && g->Moves >= Moves;
-      if (sameStart && g->Clock->Elapsed < Elapsed)
+      bool sameStart =
+          g->Session().Start() == StartBoard && Moves > 0 && g->Session().Moves() >= Moves;
+      if (sameStart && g->Session().Clock().Seconds() < Elapsed)
         why = "the play time went back from " + std::to_string(Elapsed) + " to " +
-              std::to_string(g->Clock->Elapsed);
+              std::to_string(g->Session().Clock().Seconds());
       // A dialog that follows another at the same address is a new one: count the runs.
       if (why.empty() && top != Application && top == Top && ModalRuns() == Runs &&
-          (values != LastValues || g->Moves != Moves || g->BoardSize != Size ||
-           g->MustSolve != MustSolve || g->ShowMoves != ShowMoves || g->ShowTime != ShowTime))
+          (values != LastValues || g->Session().Moves() != Moves ||
+           g->Session().Settings().BoardSize != Size ||
+           g->Session().Settings().MustSolve != MustSolve ||
+           g->Session().Settings().ShowMoves != ShowMoves ||
+           g->Session().Settings().ShowTime != ShowTime))
         why = "the game changed under an open menu or dialog";
     }
-    if (why.empty() && g->Clock->Elapsed > SincePlayStart / 1000 + 1)
-      why = "the play time " + std::to_string(g->Clock->Elapsed) + " s exceeds the " +
+    if (why.empty() && g->Session().Clock().Seconds() > SincePlayStart / 1000 + 1)
+      why = "the play time " + std::to_string(g->Session().Clock().Seconds()) + " s exceeds the " +
             std::to_string(SincePlayStart) + " ms since the first move";
     Known = true;
     Millis = now;
-    Board = g->Board;
-    Moves = g->Moves;
-    Elapsed = g->Clock->Elapsed;
+    StartBoard = g->Session().Start();
+    Moves = g->Session().Moves();
+    Elapsed = g->Session().Clock().Seconds();
     Top = top;
     Runs = ModalRuns();
     LastValues = std::move(values);
-    Size = g->BoardSize;
-    MustSolve = g->MustSolve;
-    ShowMoves = g->ShowMoves;
-    ShowTime = g->ShowTime;
+    Size = g->Session().Settings().BoardSize;
+    MustSolve = g->Session().Settings().MustSolve;
+    ShowMoves = g->Session().Settings().ShowMoves;
+    ShowTime = g->Session().Settings().ShowTime;
     return why;
   }
 
   static std::vector<int> Values(TGameWindow* g) {
     std::vector<int> v;
-    for (int r = 1; r <= g->BoardSize; ++r)
-      for (int c = 1; c <= g->BoardSize; ++c) v.push_back(g->Board->Tiles[r][c]->Value);
+    for (int r = 1; r <= g->Session().Settings().BoardSize; ++r)
+      for (int c = 1; c <= g->Session().Settings().BoardSize; ++c)
+        v.push_back(g->Board()->Tiles[r][c]->Value);
     return v;
   }
 
@@ -98,7 +103,7 @@ struct TWatch {
   bool Known = false;
   int64_t Millis = 0;
   int64_t SincePlayStart = 0;
-  TBoard* Board = nullptr;
+  TPuzzle StartBoard;
   int Moves = 0;
   int32_t Elapsed = 0;
   TView* Top = nullptr;
@@ -351,19 +356,21 @@ class TStorm {
   // readings changed by, and a stopped one nothing.
   void AdvanceAndCheck(int ms) {
     TGameWindow* g = S->Game();
-    int32_t elapsed = g->Clock->Elapsed, last = g->Clock->LastSample;
-    bool running = g->Clock->Running;
-    TBoard* board = g->Board;
-    int moves = g->Moves;
+    int32_t elapsed = g->Session().Clock().Seconds();
+    int32_t last = static_cast<int32_t>(g->Session().Clock().LastReading() / 1000);
+    bool running = g->Session().Clock().Running();
+    const uint32_t generation = g->Session().Generation();
+    int moves = g->Session().Moves();
     S->Advance(ms);
     if (S->Finished()) return;
     g = S->Game();
-    if (g->Board != board || g->Moves != moves) return;
+    if (g->Session().Generation() != generation || g->Session().Moves() != moves) return;
     int32_t now = static_cast<int32_t>(NowMs() / 1000);
     int32_t want = running ? elapsed + (now - last) : elapsed;
-    if (g->Clock->Elapsed != want)
+    if (g->Session().Clock().Seconds() != want)
       Watch.Failure = "after " + std::to_string(ms) + " ms the play time is " +
-                      std::to_string(g->Clock->Elapsed) + " s, not " + std::to_string(want);
+                      std::to_string(g->Session().Clock().Seconds()) + " s, not " +
+                      std::to_string(want);
   }
 
   void CommandStep() {
@@ -391,7 +398,7 @@ class TStorm {
   // solved prompt now and then.
   void NearlySolved() {
     if (TopKind() != TTop::App) return;
-    int n = S->Game()->BoardSize;
+    int n = S->Game()->Session().Settings().BoardSize;
     std::vector<int> v = GameScenario::Ordered(n);
     int hole = n * n - 1;
     for (int i = Between(1, 2); i > 0; --i) {
@@ -455,18 +462,19 @@ class TStorm {
     // The computer's searches run in real time: each gets a moment and is then stopped, so
     // that what the screen shows follows from the steps alone.
     S->OnProgram([this] {
-      TSolverAssist* assist = S->Game()->Assist;
-      if (!assist->WaitForSearch(20)) assist->Cancel();
+      TSolverAssist& assist = S->Game()->Assist();
+      if (!assist.WaitForSearch(20)) assist.Cancel();
     });
     TPoint size = ScreenSize();
     ++TopSeen[static_cast<int>(TopKind())];
-    ++SizeSeen[S->Game()->BoardSize];
+    ++SizeSeen[S->Game()->Session().Settings().BoardSize];
     std::string why = CheckLayout(size);
     const TScreenBuffer& shown = S->Driver.Screen();
     if (why.empty() && (shown.Width != size.X || shown.Height != size.Y))
       why = "the driver shows " + std::to_string(shown.Width) + "x" + std::to_string(shown.Height);
     TGameWindow* g = S->Game();
-    if (why.empty() && g->Clock->Running && g->Clock->LastSample != NowMs() / 1000)
+    if (why.empty() && g->Session().Clock().Running() &&
+        g->Session().Clock().LastReading() / 1000 != NowMs() / 1000)
       why = "the running clock is not up to date while idle";
     if (why.empty() && size.Y >= 2 && size.X > 14 && TopKind() != TTop::Menu) {
       std::string info = ExpectedInfo(g);
@@ -487,9 +495,9 @@ class TStorm {
     TRect window(corner, corner + g->Size);
     TRect screen(1, 1, size.X - 1, size.Y - 1);
     window.Intersect(screen);
-    for (int r = 1; r <= g->BoardSize; ++r) {
-      for (int c = 1; c <= g->BoardSize; ++c) {
-        TTile* t = g->Board->Tiles[r][c];
+    for (int r = 1; r <= g->Session().Settings().BoardSize; ++r) {
+      for (int c = 1; c <= g->Session().Settings().BoardSize; ++c) {
+        TTile* t = g->Board()->Tiles[r][c];
         if (t->Size.X < 4 || t->Size.Y < 2) return {};
         TPoint p = S->TileCell(r, c);
         if (!window.Contains(p) || !window.Contains(TPoint{static_cast<int16_t>(p.X + 1), p.Y}))

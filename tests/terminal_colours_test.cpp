@@ -250,11 +250,7 @@ TEST(ColourSequences, TilesHoleAndMarkedTileTellApartInEveryMode) {
     std::vector<int> board = GameScenario::Ordered(4);
     std::swap(board[14], board[15]);  // the hole at row 4, column 3
     s.SetBoard(board);
-    s.OnProgram([&] {
-      TTile* marked = s.Game()->Board->Tiles[4][4];
-      marked->Marked = true;
-      marked->DrawView();
-    });
+    s.OnProgram([&] { s.Game()->Board()->Mark({4, 4}); });
     const TScreenModel m = Rendered(s.Driver.Screen(), mode);
     if (mode == TColourMode::Mono) {
       EXPECT_EQ(m.ColourParams, 0);

@@ -66,9 +66,9 @@ inline std::string CheckGame() {
   TGameWindow* g = app->GameWindow;
   if (!g) return "no game window";
   if (g->Owner != static_cast<TGroup*>(Desktop)) return "the game window is not on the desktop";
-  const int n = g->BoardSize;
+  const int n = g->Session().Settings().BoardSize;
   if (n < 3 || n > 5) return "board size " + std::to_string(n);
-  TBoard* b = g->Board;
+  TBoard* b = g->Board();
   if (!b) return "no board";
   if (b->Owner != g) return "the board is not in the game window";
   if (b->BoardSize != n) {
@@ -97,7 +97,7 @@ inline std::string CheckGame() {
       // The hole's title is never shown; a numbered tile shows its number.
       if (t->Value > 0 && t->Title != IntToStr(t->Value, 2))
         return "tile" + at + " titled '" + t->Title + "'";
-      int s = b->StartValues[r][c];
+      int s = g->Session().Start().At(static_cast<int16_t>(r), static_cast<int16_t>(c));
       if (s < 0 || s >= n * n) return "start value " + std::to_string(s) + at;
       ++startSeen[s];
     }
@@ -108,21 +108,28 @@ inline std::string CheckGame() {
       return "start value " + std::to_string(v) + " " + std::to_string(startSeen[v]) + "x";
   }
   if (hidden != 1) return std::to_string(hidden) + " holes";
-  if (g->Shuffling) return "shuffling between events";
-  if (g->Moves < 0) return "moves " + std::to_string(g->Moves);
-  TPlayClock* clock = g->Clock;
-  if (!clock) return "no clock";
-  if (clock->Elapsed < 0) return "elapsed " + std::to_string(clock->Elapsed);
-  if (clock->LastSample < 0) return "last sample " + std::to_string(clock->LastSample);
-  if (g->Paused && clock->Running) return "the clock runs while paused";
-  if (g->Moves == 0 && (clock->Running || clock->Elapsed != 0))
+  const TGameSession& game = g->Session();
+  for (int k = 1; k <= n * n; ++k) {
+    const int16_t row = static_cast<int16_t>((k - 1) / n + 1),
+                  col = static_cast<int16_t>((k - 1) % n + 1);
+    if (b->Tiles[row][col]->Value != game.Puzzle().AtCell(k))
+      return "the board does not show the game's cell " + std::to_string(k);
+  }
+  if (game.History().size() > game.FullPath().size()) return "more moves made than on the path";
+  if (game.Moves() < 0) return "moves " + std::to_string(game.Moves());
+  const TPlayTime& clock = game.Clock();
+  if (clock.Ms() < 0) return "play time " + std::to_string(clock.Ms());
+  if (clock.LastReading() < 0) return "last reading " + std::to_string(clock.LastReading());
+  if (game.Paused() && clock.Running()) return "the clock runs while paused";
+  if (game.Moves() == 0 && (clock.Running() || clock.Ms() != 0))
     return "no move made, but the clock is running or not at zero";
-  if (g->Moves > 0 && !g->Paused && !clock->Running) return "moves made, but the clock stands";
-  if (b->GetState(sfVisible) == g->Paused)
-    return g->Paused ? "the board shows during the pause" : "the board is hidden";
+  if (game.Moves() > 0 && !game.Paused() && !clock.Running())
+    return "moves made, but the clock stands";
+  if (b->GetState(sfVisible) == game.Paused())
+    return game.Paused() ? "the board shows during the pause" : "the board is hidden";
   TTop top = TopKind();
-  if (g->Paused != (top == TTop::PausePrompt))
-    return g->Paused ? "paused without the pause box" : "the pause box without the pause";
+  if (game.Paused() != (top == TTop::PausePrompt))
+    return game.Paused() ? "paused without the pause box" : "the pause box without the pause";
   if (top == TTop::SolvedPrompt && !b->IsSolved()) return "the solved prompt on an unsolved board";
   return {};
 }
@@ -133,7 +140,7 @@ inline std::string CheckGame() {
 // columns left and right, one row at the top and bottom) within one column or row, unless it
 // had to move to stay inside the frame; it is empty only when the frame has no inside.
 inline std::string CheckBoardInWindow(const TGameWindow* g) {
-  const TBoard* b = g->Board;
+  const TBoard* b = g->Board();
   const int n = b->BoardSize;
   TRect inside = g->GetExtent();
   inside.Grow(-1, -1);
@@ -214,7 +221,7 @@ inline std::string CheckLayout(TPoint size) {
   if (!(g->GetBounds() == Desktop->GetExtent()))
     return "game window at " + Str(g->GetBounds()) + " on a desktop " + Str(Desktop->GetExtent());
   if (!g->Frame || !(g->Frame->GetBounds() == g->GetExtent())) return "game window frame";
-  TBoard* b = g->Board;
+  TBoard* b = g->Board();
   if (!b) return "no board";
   return CheckBoardInWindow(g);
 }
@@ -231,15 +238,17 @@ inline std::string CheckFocus() {
   return {};
 }
 
-// The info text the status line should show for the game's state.
+// The text the status line should show at its right end for the game's state: the play time
+// and the count, and while the computer thinks what it does, one blank before them.
 inline std::string ExpectedInfo(const TGameWindow* g) {
-  if (g->Assist->Thinking()) return g->Assist->InfoText();
+  const TGameSession& game = g->Session();
   std::string text;
-  if (g->ShowTime) text = FormatPlayTime(g->Clock->Elapsed);
-  if (g->ShowMoves) {
-    std::string moves = IntToStr(g->Moves, 3).substr(0, 3);
-    text = g->ShowTime ? text + ' ' + moves : moves;
+  if (game.Settings().ShowTime) text = FormatPlayTime(game.Clock().Seconds());
+  if (game.Settings().ShowMoves) {
+    std::string moves = IntToStr(game.Moves(), 3).substr(0, 3);
+    text = game.Settings().ShowTime ? text + ' ' + moves : moves;
   }
+  if (g->Assist().Thinking()) text = g->Assist().InfoText() + (text.empty() ? "" : " ") + text;
   return text;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,41 +24,52 @@ class GameScenario : public Scenario {
     Start([] { return new TPuzzleApp; });
   }
   TPuzzleApp* App() const { return static_cast<TPuzzleApp*>(Application); }
-  // Starts a new game on an n x n board, as a change of size in the settings does.
-  void NewGameOfSize(int16_t n) {
+  TGameWindow* Game() const { return App()->GameWindow; }
+  // The game as the window's session holds it.
+  const TGameSession& Session() const { return Game()->Session(); }
+  // Changes the settings as the settings dialog does; a new size or solvability starts a new
+  // game.
+  void ChangeSettings(const std::function<void(TGameSettings&)>& change) {
     OnProgram([&] {
-      Game()->BoardSize = n;
-      Game()->NewGame();
+      TGameSettings settings = Session().Settings();
+      change(settings);
+      Game()->ApplySettings(settings);
     });
   }
-  TGameWindow* Game() const { return App()->GameWindow; }
+  // Starts a new game on an n x n board, as a change of size in the settings does.
+  void NewGameOfSize(int16_t n) {
+    ChangeSettings([n](TGameSettings& settings) { settings.BoardSize = n; });
+  }
 
-  // The tile values, row by row.
+  // The tile values on the board, row by row.
   std::vector<int> Values() const {
     std::vector<int> v;
-    TBoard* b = Game()->Board;
+    TBoard* b = Game()->Board();
     for (int r = 1; r <= b->BoardSize; ++r)
       for (int c = 1; c <= b->BoardSize; ++c) v.push_back(b->Tiles[r][c]->Value);
     return v;
   }
-  // Lays out the board as `values` (row by row, 0 for the hole), makes it the starting
-  // arrangement, and redraws.
+  // The session's cells, row by row.
+  std::vector<int> Cells() const {
+    std::vector<int> v;
+    const TPuzzle& p = Session().Puzzle();
+    for (int k = 1; k <= p.CellCount(); ++k) v.push_back(p.AtCell(k));
+    return v;
+  }
+  // Starts a game from `values` (row by row, 0 for the hole) through the session, as a game
+  // drawn with the current settings would start.
   void SetBoard(const std::vector<int>& values) {
     OnProgram([&] {
-      TBoard* b = Game()->Board;
       std::vector<int16_t> cells(values.begin(), values.end());
-      TPuzzle puzzle(b->BoardSize);
+      TPuzzle puzzle(Session().Settings().BoardSize);
       // A test that lays out no board of the right size has a fault of its own.
       if (!puzzle.Assign(cells.data(), static_cast<int>(cells.size()))) std::abort();
-      b->SetPuzzle(puzzle);
-      b->SaveStart();
-      Game()->History.clear();
-      Game()->Draw();
+      Game()->StartFrom(puzzle);
     });
   }
   // The screen cell in the middle of a tile's title.
   TPoint TileCell(int row, int col) const {
-    TTile* t = Game()->Board->Tiles[row][col];
+    TTile* t = Game()->Board()->Tiles[row][col];
     return t->MakeGlobal(
         TPoint{static_cast<int16_t>((t->Size.X - 3) / 2), static_cast<int16_t>(t->Size.Y / 2 - 1)});
   }
