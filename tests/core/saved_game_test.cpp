@@ -411,6 +411,11 @@ TEST_F(GameStore, ARecordTheReaderWouldRefuseIsNeverWritten) {
   EXPECT_EQ(store.Save(wrong), TGameStore::TSaveResult::Failed);
   EXPECT_NE(store.LastError(), "");
   EXPECT_EQ(ReadText(File()), FormatSavedGame(Sample));
+  // The next save that is kept clears the error.
+  TSavedGame later = Sample;
+  later.Game->PlayMillis += 1;
+  EXPECT_EQ(store.Save(later), TGameStore::TSaveResult::Saved);
+  EXPECT_EQ(store.LastError(), "");
 }
 
 TEST_F(GameStore, AnUnreadableFileIsKeptAsideOnceAndAFreshOneBegins) {

@@ -132,6 +132,9 @@ TEST(ScoreTable, RefusesEveryFileThatIsNotAWholeTable) {
   }
   std::string error;
   EXPECT_TRUE(TScoreTable::Parse("getorde-scores 1\n" + ten + "end\n", &error)) << error;
+  // A fault of the whole file names no line.
+  EXPECT_FALSE(TScoreTable::Parse("", &error));
+  EXPECT_EQ(error, "cut short");
 }
 
 TEST(ScoreTable, ATableCutShortAnywhereIsRefused) {
