@@ -71,7 +71,7 @@ class TScoreLock {
     std::string path = dir + "/scores.lock";
     Fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (Fd < 0) {
-      *error = "cannot open " + path + ": " + std::strerror(errno);
+      *error = "kan " + path + " niet openen: " + SystemErrorText(errno);
       return;
     }
     for (int i = 0; i < kLockTries; ++i) {
@@ -82,7 +82,7 @@ class TScoreLock {
       if (errno != EWOULDBLOCK && errno != EINTR) break;
       usleep(kLockWaitMicros);
     }
-    *error = "cannot lock " + path + ": " + std::strerror(errno);
+    *error = "kan " + path + " niet vergrendelen: " + SystemErrorText(errno);
   }
   ~TScoreLock() {
     if (Fd >= 0) close(Fd);  // also lets go of the lock
@@ -133,11 +133,11 @@ std::string TScoreTable::Format() const {
 
 std::optional<TScoreTable> TScoreTable::Parse(std::string_view text, std::string* error) {
   auto fail = [&](int line, const std::string& why) -> std::optional<TScoreTable> {
-    if (error) *error = line > 0 ? "line " + std::to_string(line) + ": " + why : why;
+    if (error) *error = line > 0 ? "regel " + std::to_string(line) + ": " + why : why;
     return std::nullopt;
   };
-  if (text.size() > kMaxScoresFileBytes) return fail(0, "too large");
-  if (text.empty() || text.back() != '\n') return fail(0, "cut short");
+  if (text.size() > kMaxScoresFileBytes) return fail(0, "te groot");
+  if (text.empty() || text.back() != '\n') return fail(0, "onvolledig");
   TScoreTable table;
   bool ended = false;
   int number = 0;
@@ -146,14 +146,15 @@ std::optional<TScoreTable> TScoreTable::Parse(std::string_view text, std::string
     std::string_view line = text.substr(at, nl - at);
     at = nl + 1;
     ++number;
-    if (line.size() > kMaxLine) return fail(number, "too long");
-    if (ended) return fail(number, "after the end");
+    if (line.size() > kMaxLine) return fail(number, "te lang");
+    if (ended) return fail(number, "na het einde");
     if (number == 1) {
-      if (line.substr(0, kMagic.size()) != kMagic) return fail(number, "not a scores file");
+      if (line.substr(0, kMagic.size()) != kMagic)
+        return fail(number, "geen bestand met beste tijden");
       auto version = ParseNumber(line.substr(kMagic.size()), INT32_MAX);
-      if (!version || *version < 1) return fail(number, "no version");
+      if (!version || *version < 1) return fail(number, "geen versie");
       if (*version > kScoresVersion)
-        return fail(number, "a newer version (" + std::to_string(*version) + ")");
+        return fail(number, "een nieuwere versie (" + std::to_string(*version) + ")");
       continue;
     }
     if (line == kEnd) {
@@ -161,12 +162,13 @@ std::optional<TScoreTable> TScoreTable::Parse(std::string_view text, std::string
       continue;
     }
     std::optional<TScore> score = ParseEntry(line);
-    if (!score) return fail(number, "not an entry");
+    if (!score) return fail(number, "geen geldige tijd");
     std::vector<TScore>& list = table.Lists[score->Size - 3];
-    if (list.size() == kScoresPerSize) return fail(number, "more than ten entries for a size");
+    if (list.size() == kScoresPerSize)
+      return fail(number, "meer dan tien tijden voor een bordgrootte");
     list.push_back(*score);
   }
-  if (!ended) return fail(0, "cut short");
+  if (!ended) return fail(0, "onvolledig");
   for (auto& list : table.Lists) std::stable_sort(list.begin(), list.end(), Better);
   return table;
 }

@@ -13,6 +13,10 @@ enum class TXdgKind { Data, Cache };
 // directory rules require. Empty when neither the variable nor HOME gives an absolute path.
 std::string StateDir(TXdgKind kind);
 
+// Why a system call failed with errno `code`, in the program's language (Dutch). The error
+// texts of the functions here are Dutch throughout, for the player to read.
+std::string SystemErrorText(int code);
+
 // Creates `dir` and its parents (mode 0700 for the folders made); false with `error` set when
 // it cannot be made or is no folder.
 bool MakeDirs(const std::string& dir, std::string* error);
