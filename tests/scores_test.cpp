@@ -122,6 +122,8 @@ TEST(ScoreTable, RefusesEveryFileThatIsNotAWholeTable) {
       {"after the end", "getorde-scores 1\nend\n3 1 5 2026-12-22\n", "regel 3: na het einde"},
       {"long line", "getorde-scores 1\n" + std::string(100000, '3') + "\nend\n", "te groot"},
       {"line of 65", "getorde-scores 1\n" + std::string(65, 'x') + "\nend\n", "regel 2: te lang"},
+      {"line of 64", "getorde-scores 1\n" + std::string(64, 'x') + "\nend\n",
+       "regel 2: geen geldige tijd"},
       {"eleven of a size", "getorde-scores 1\n" + ten + "3 10 5 2026-12-22\nend\n",
        "regel 12: meer dan tien"},
   };
