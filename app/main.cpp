@@ -26,7 +26,7 @@ constexpr char kUsage[] =
     "pijltoetsen.\n"
     "\n"
     "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze,\n"
-    "         Alt+X afsluiten.\n"
+    "         Alt+T tip, Alt+Backspace zet terug, Alt+X afsluiten.\n"
     "\n"
     "  --help     deze tekst\n"
     "  --version  de versie\n"

@@ -58,31 +58,31 @@ std::string DescribeFrame(const TFrameError& e) {
   std::string why;
   switch (e.Fault) {
     case TFrameFault::TooLarge:
-      why = "too large";
+      why = "te groot";
       break;
     case TFrameFault::CutShort:
-      why = "cut short";
+      why = "onvolledig";
       break;
     case TFrameFault::NotThisKind:
-      why = "not a scores file";
+      why = "geen bestand met beste tijden";
       break;
     case TFrameFault::NoVersion:
-      why = "no version";
+      why = "geen versie";
       break;
     case TFrameFault::Newer:
-      why = "a newer version (" + std::to_string(e.Version) + ")";
+      why = "een nieuwere versie (" + std::to_string(e.Version) + ")";
       break;
     case TFrameFault::TooLong:
-      why = "too long";
+      why = "te lang";
       break;
     case TFrameFault::ControlChar:
-      why = "a control character";
+      why = "een stuurteken";
       break;
     case TFrameFault::AfterEnd:
-      why = "after the end";
+      why = "na het einde";
       break;
   }
-  return e.Line > 0 ? "line " + std::to_string(e.Line) + ": " + why : why;
+  return e.Line > 0 ? "regel " + std::to_string(e.Line) + ": " + why : why;
 }
 
 }  // namespace
@@ -134,13 +134,13 @@ std::optional<TScoreTable> TScoreTable::Parse(std::string_view text, std::string
   TScoreTable table;
   for (size_t i = 0; i < framed->Lines.size(); ++i) {
     auto fail = [&](const std::string& why) -> std::optional<TScoreTable> {
-      if (error) *error = "line " + std::to_string(i + 2) + ": " + why;
+      if (error) *error = "regel " + std::to_string(i + 2) + ": " + why;
       return std::nullopt;
     };
     std::optional<TScore> score = ParseEntry(framed->Lines[i]);
-    if (!score) return fail("not an entry");
+    if (!score) return fail("geen geldige tijd");
     std::vector<TScore>& list = table.Lists[score->Size - 3];
-    if (list.size() == kScoresPerSize) return fail("more than ten entries for a size");
+    if (list.size() == kScoresPerSize) return fail("meer dan tien tijden voor een bordgrootte");
     list.push_back(*score);
   }
   for (auto& list : table.Lists) std::stable_sort(list.begin(), list.end(), Better);
@@ -242,7 +242,7 @@ void TScoreBook::Load() {
 
 int TScoreBook::Add(int16_t size, int32_t seconds, int16_t moves) {
   TScore score{size, seconds, moves, LocalDate(Now())};
-  std::string why = "no data folder";
+  std::string why = "geen map voor gegevens";
   if (Dir.empty() || !MakeDirs(Dir, &why)) {
     CannotKeep(why);
     return Scores.Add(score);

@@ -16,8 +16,11 @@
 
 namespace {
 
+// `what` with the path in place of its "%s", then why errno says it failed.
 std::string Describe(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+  std::string text = what;
+  if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, path);
+  return text + ": " + SystemErrorText(errno);
 }
 
 std::string DirName(const std::string& path) {
@@ -73,6 +76,47 @@ int RemoveLeftoverTempFiles(const std::string& dir) {
   return removed;
 }
 
+std::string SystemErrorText(int code) {
+  switch (code) {
+    case ENOENT:
+      return "bestaat niet";
+    case EACCES:
+    case EPERM:
+      return "geen toestemming";
+    case EISDIR:
+      return "is een map";
+    case ENOTDIR:
+      return "een deel van het pad is geen map";
+    case ENOSPC:
+      return "geen ruimte meer op de schijf";
+    case EDQUOT:
+      return "schijfquotum bereikt";
+    case EROFS:
+      return "alleen te lezen";
+    case EEXIST:
+      return "bestaat al";
+    case EIO:
+      return "lees- of schrijffout";
+    case ELOOP:
+      return "te veel symbolische koppelingen";
+    case ENAMETOOLONG:
+      return "naam te lang";
+    case EMFILE:
+    case ENFILE:
+      return "te veel open bestanden";
+    case ENOMEM:
+      return "geen geheugen meer";
+    case EBUSY:
+      return "in gebruik";
+    case EXDEV:
+      return "op een ander bestandssysteem";
+    case EWOULDBLOCK:
+      return "bezet door een ander programma";
+    default:
+      return "systeemfout " + std::to_string(code);
+  }
+}
+
 std::string StateDir(TXdgKind kind) {
   struct TPlace {
     const char* Variable;
@@ -106,7 +150,7 @@ std::string StateDirProblem(TXdgKind kind) {
 
 bool MakeDirs(const std::string& dir, std::string* error) {
   if (dir.empty()) {
-    if (error) *error = "no folder";
+    if (error) *error = "geen map";
     return false;
   }
   // Each prefix in turn; a part that exists already is fine as long as it is a folder.
@@ -114,12 +158,12 @@ bool MakeDirs(const std::string& dir, std::string* error) {
     if (at != dir.size() && dir[at] != '/') continue;
     std::string part = dir.substr(0, at);
     if (mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
-    if (error) *error = Describe("cannot create", part);
+    if (error) *error = Describe("kan %s niet maken", part);
     return false;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (error) *error = dir + ": not a folder";
+    if (error) *error = dir + ": geen map";
     return false;
   }
   return true;
@@ -136,19 +180,19 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxByte
   };
   // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(-1, errno, Describe("cannot open", path));
+  if (fd < 0) return fail(-1, errno, Describe("kan %s niet openen", path));
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return fail(fd, EINVAL, path + ": not a regular file");
+    return fail(fd, EINVAL, path + ": geen gewoon bestand");
   std::string bytes;
   char buf[4096];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(fd, errno, Describe("cannot read", path));
+    if (n < 0) return fail(fd, errno, Describe("kan %s niet lezen", path));
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > maxBytes)
-      return fail(fd, EFBIG, path + ": too large");
+      return fail(fd, EFBIG, path + ": te groot");
     bytes.append(buf, static_cast<size_t>(n));
   }
   close(fd);
@@ -160,7 +204,7 @@ std::string WriteTempFile(const std::string& path, const std::string& bytes, std
   std::string tmp = path + kTempMark + std::to_string(getpid()) + "-XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
-    if (error) *error = Describe("cannot create a file beside", path);
+    if (error) *error = Describe("kan naast %s geen bestand maken", path);
     return "";
   }
   bool ok = true;
@@ -168,18 +212,18 @@ std::string WriteTempFile(const std::string& path, const std::string& bytes, std
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (error) *error = Describe("cannot write", tmp);
+      if (error) *error = Describe("kan %s niet schrijven", tmp);
       ok = false;
     } else {
       done += static_cast<size_t>(n);
     }
   }
   if (ok && fsync(fd) != 0) {
-    if (error) *error = Describe("cannot flush", tmp);
+    if (error) *error = Describe("kan %s niet wegschrijven", tmp);
     ok = false;
   }
   if (close(fd) != 0 && ok) {
-    if (error) *error = Describe("cannot close", tmp);
+    if (error) *error = Describe("kan %s niet sluiten", tmp);
     ok = false;
   }
   if (!ok) {
@@ -193,7 +237,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   std::string tmp = WriteTempFile(path, bytes, error);
   if (tmp.empty()) return false;
   if (rename(tmp.c_str(), path.c_str()) != 0) {
-    if (error) *error = Describe("cannot rename over", path);
+    if (error) *error = Describe("kan %s niet vervangen", path);
     unlink(tmp.c_str());
     return false;
   }
@@ -226,10 +270,10 @@ std::string KeepAside(const std::string& path, std::string* error) {
       if (lstat(target.c_str(), &st) == 0) continue;
       if (rename(path.c_str(), target.c_str()) == 0) return target;
     }
-    if (error) *error = Describe("cannot move aside", path);
+    if (error) *error = Describe("kan %s niet opzij zetten", path);
     return "";
   }
-  if (error) *error = path + ": no free name to move it aside to";
+  if (error) *error = path + ": geen vrije naam om het opzij te zetten";
   return "";
 }
 
@@ -301,7 +345,7 @@ TFileLock::TResult TFileLock::Take(const std::string& path, int tries, unsigned 
   if (Fd >= 0) return TResult::Held;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) {
-    if (error) *error = Describe("cannot open", path);
+    if (error) *error = Describe("kan %s niet openen", path);
     return TResult::Failed;
   }
   for (int i = 0; i < tries; ++i) {
@@ -313,7 +357,9 @@ TFileLock::TResult TFileLock::Take(const std::string& path, int tries, unsigned 
     if (errno != EWOULDBLOCK && errno != EINTR) break;
   }
   bool busy = errno == EWOULDBLOCK || errno == EINTR;
-  if (error) *error = busy ? path + ": held by another program" : Describe("cannot lock", path);
+  if (error)
+    *error = busy ? path + ": in gebruik door een ander programma"
+                  : Describe("kan %s niet vergrendelen", path);
   close(fd);
   return busy ? TResult::Busy : TResult::Failed;
 }

@@ -19,6 +19,10 @@ std::string StateDir(TXdgKind kind);
 // Why StateDir is empty, in Dutch for the user: which variable is missing or not absolute.
 std::string StateDirProblem(TXdgKind kind);
 
+// Why a system call failed with errno `code`, in the program's language (Dutch). The error
+// texts of the functions here are Dutch throughout, for the player to read.
+std::string SystemErrorText(int code);
+
 // Creates `dir` and its parents (mode 0700 for the folders made); false with `error` set when
 // it cannot be made or is no folder.
 bool MakeDirs(const std::string& dir, std::string* error);

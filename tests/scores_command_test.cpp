@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "support/temp_dir.h"
 
@@ -58,7 +59,7 @@ TEST(ScoresCommand, AnUnreadableFileIsNamedAndLeftInPlace) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "");
   EXPECT_NE(r.Err.find(t / "getorde/scores"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find("a newer version (7)"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("een nieuwere versie (7)"), std::string::npos) << r.Err;
   EXPECT_EQ(Names(t / "getorde"), std::vector<std::string>{"scores"});
 }
 
@@ -84,6 +85,32 @@ TEST(ScoresCommand, NoDataFolderIsAnErrorThatNamesWhatIsWrong) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.rfind("getorde: geen map voor de beste tijden: ", 0), 0u) << r.Err;
+  }
+}
+
+TEST(ScoresCommand, TheReasonIsToldInDutch) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"cut short", [](const std::string& p) { WriteText(p, "getorde-scores 1\n3 12 20"); },
+       "onleesbaar (onvolledig)"},
+      {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, "onleesbaar ("},
+      {"no entry", [](const std::string& p) { WriteText(p, "getorde-scores 1\nx\nend\n"); },
+       "onleesbaar (regel 2: geen geldige tijd)"},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    ScopedEnv data("XDG_DATA_HOME", t.Path);
+    ASSERT_EQ(mkdir((t / "getorde").c_str(), 0700), 0);
+    c.make(t / "getorde/scores");
+    TRun r = RunScores();
+    EXPECT_EQ(r.Status, 1) << c.what;
+    EXPECT_NE(r.Err.find(c.reason), std::string::npos) << c.what << ": " << r.Err;
+    // Nothing of the system's English: every word of the reason is the program's own.
+    for (const char* english : {"cut short", "not a", "cannot", "line ", "No such", "Is a"})
+      EXPECT_EQ(r.Err.find(english), std::string::npos) << c.what << ": " << r.Err;
   }
 }
 

@@ -5,8 +5,10 @@
 #include "support/scenario.h"
 #include "ui/button.h"
 #include "ui/desktop.h"
+#include "ui/frame.h"
 #include "ui/framed_text.h"
 #include "ui/group.h"
+#include "ui/program.h"
 #include "ui/static_text.h"
 #include "ui/text.h"
 #include "ui/window.h"
@@ -177,6 +179,73 @@ TEST(UiCore, SelectTakesOnlySelectableViews) {
   text->Select();
   EXPECT_EQ(group.Current, button);
   EXPECT_FALSE(text->GetState(sfSelected));
+}
+
+}  // namespace
+
+namespace {
+
+struct FitCase {
+  const char* what;
+  TRect limit;
+  TRect window;  // where the window is put
+  // Expected bounds of the text, the upper button and the lower button, in the window.
+  TRect text, upper, lower;
+};
+
+TEST(UiCore, FitIntoKeepsFrameAndControlsInside) {
+  // A 40 x 12 dialog: a text of rows 2 to 8, a button at rows 5-6 on the right and one
+  // right below it at rows 7-8, and a button at the bottom (rows 9-10) in the middle.
+  const FitCase cases[] = {
+      {"fits: nothing changes", TRect(0, 0, 80, 23), TRect(20, 5, 60, 17), TRect(2, 2, 26, 9),
+       TRect(28, 5, 38, 7), TRect(28, 7, 38, 9)},
+      {"moved in from off the right", TRect(0, 0, 50, 23), TRect(10, 5, 50, 17), TRect(2, 2, 26, 9),
+       TRect(28, 5, 38, 7), TRect(28, 7, 38, 9)},
+      // Four rows fewer: the bottom button (rows 5-6) ends above the new bottom edge, the
+      // lower right button goes as far up, pushing the upper one above it; the text keeps
+      // its top and ends above the bottom button, the one beneath it.
+      {"four rows fewer", TRect(0, 0, 80, 8), TRect(20, 0, 60, 8), TRect(2, 2, 26, 5),
+       TRect(28, 3, 38, 5), TRect(28, 5, 38, 7)},
+      // Twenty columns fewer: both edges of each view in proportion to the interior.
+      {"twenty columns fewer", TRect(0, 0, 20, 23), TRect(0, 5, 20, 17), TRect(1, 2, 13, 9),
+       TRect(14, 5, 19, 7), TRect(14, 7, 19, 9)},
+      // Far too narrow: each button keeps 4 columns, inside the frame.
+      {"eight columns", TRect(0, 0, 8, 23), TRect(0, 5, 8, 17), TRect(1, 2, 5, 9),
+       TRect(3, 5, 7, 7), TRect(3, 7, 7, 9)},
+  };
+  for (const FitCase& c : cases) {
+    Scenario s(80, 25);
+    s.Start([] { return new TProgram; });
+    TDialog* d = nullptr;
+    TStaticText* text = nullptr;
+    TButton *upper = nullptr, *lower = nullptr, *bottom = nullptr;
+    s.OnProgram([&] {
+      d = new TDialog(TRect(20, 5, 60, 17), "Test");
+      text = new TStaticText(TRect(2, 2, 26, 9), "Een tekst die over meer regels loopt.");
+      upper = new TButton(TRect(28, 5, 38, 7), "~B~oven", 1000, bfNormal);
+      lower = new TButton(TRect(28, 7, 38, 9), "~O~nder", 1001, bfNormal);
+      bottom = new TButton(TRect(15, 9, 25, 11), "O~K~", cmOK, bfDefault);
+      d->Insert(text);
+      d->Insert(upper);
+      d->Insert(lower);
+      d->Insert(bottom);
+      d->FitInto(c.limit);
+    });
+    EXPECT_EQ(d->GetBounds(), c.window) << c.what;
+    EXPECT_EQ(text->GetBounds(), c.text) << c.what;
+    EXPECT_EQ(upper->GetBounds(), c.upper) << c.what;
+    EXPECT_EQ(lower->GetBounds(), c.lower) << c.what;
+    // The bottom button always ends right above the frame's bottom row.
+    EXPECT_EQ(bottom->GetBounds().B.Y, d->Size.Y - 1) << c.what;
+    EXPECT_EQ(d->Frame->GetBounds(), d->GetExtent()) << c.what;
+    // Room again: everything as it was built.
+    s.OnProgram([&] { d->FitInto(TRect(0, 0, 80, 23)); });
+    EXPECT_EQ(d->GetBounds(), TRect(20, 5, 60, 17)) << c.what;
+    EXPECT_EQ(text->GetBounds(), TRect(2, 2, 26, 9)) << c.what;
+    EXPECT_EQ(lower->GetBounds(), TRect(28, 7, 38, 9)) << c.what;
+    EXPECT_EQ(bottom->GetBounds(), TRect(15, 9, 25, 11)) << c.what;
+    s.OnProgram([&] { delete d; });
+  }
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ void TWindow::FitInto(const TRect& limit) {
   DrawView();
 }
 
+namespace {
+
+// The fewest columns fitting leaves a control: a button's shadow and a face of three.
+constexpr int kLeastControlWidth = 4;
+
+}  // namespace
+
 void TWindow::LayOut(TPoint size) {
   const TPoint d = designSize_;
   auto kept = [this](const TView* v) {
@@ -134,8 +141,16 @@ void TWindow::LayOut(TPoint size) {
   std::vector<TPlaced> placed;
   for (const auto& [v, r] : design_) {
     if (!kept(v) || v == Frame) continue;
-    placed.push_back({v, r, TRect(across(r.A.X), r.A.Y, across(r.B.X), r.B.Y),
-                      (v->Options & ofSelectable) != 0});
+    TPlaced p{v, r, TRect(across(r.A.X), r.A.Y, across(r.B.X), r.B.Y),
+              (v->Options & ofSelectable) != 0};
+    // A control keeps a few columns, enough for a button's face to show its title's start,
+    // and stays inside the frame.
+    const int least = std::min(r.B.X - r.A.X, kLeastControlWidth);
+    if (p.Control && p.Bounds.B.X - p.Bounds.A.X < least) {
+      p.Bounds.B.X = static_cast<int16_t>(std::min(size.X - 1, p.Bounds.A.X + least));
+      p.Bounds.A.X = static_cast<int16_t>(std::max(1, p.Bounds.B.X - least));
+    }
+    placed.push_back(p);
   }
   auto overlapAcross = [](const TRect& a, const TRect& b) {
     return a.A.X < b.B.X && b.A.X < a.B.X;

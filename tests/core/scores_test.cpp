@@ -94,36 +94,38 @@ TEST(ScoreTable, RefusesEveryFileThatIsNotAWholeTable) {
     std::string text;
     const char* error;
   } cases[] = {
-      {"empty", "", "cut short"},
-      {"no end line", "getorde-scores 1\n3 12 20 2026-12-22\n", "cut short"},
-      {"no newline at the end", "getorde-scores 1\nend", "cut short"},
-      {"newer version", "getorde-scores 2\nend\n", "a newer version (2)"},
-      {"version 0", "getorde-scores 0\nend\n", "no version"},
-      {"huge version", "getorde-scores 99999999999999999999\nend\n", "no version"},
-      {"other file", "[settings]\nend\n", "not a scores file"},
-      {"size 6", "getorde-scores 1\n6 1 1 2026-12-22\nend\n", "line 2"},
-      {"size 2", "getorde-scores 1\n2 1 1 2026-12-22\nend\n", "line 2"},
-      {"seconds beyond 32 bits", "getorde-scores 1\n3 2147483648 1 2026-12-22\nend\n", "line 2"},
-      {"eleven digits", "getorde-scores 1\n3 00000000001 1 2026-12-22\nend\n", "line 2"},
-      {"moves beyond 16 bits", "getorde-scores 1\n3 1 32768 2026-12-22\nend\n", "line 2"},
-      {"no moves", "getorde-scores 1\n3 1 0 2026-12-22\nend\n", "line 2"},
-      {"negative", "getorde-scores 1\n3 -1 5 2026-12-22\nend\n", "line 2"},
-      {"month 13", "getorde-scores 1\n3 1 5 2026-13-22\nend\n", "line 2"},
-      {"day 0", "getorde-scores 1\n3 1 5 2026-12-00\nend\n", "line 2"},
-      {"short date", "getorde-scores 1\n3 1 5 2026-1-22\nend\n", "line 2"},
-      {"a tab", "getorde-scores 1\n3\t1 5 2026-12-22\nend\n", "line 2"},
-      {"two blanks", "getorde-scores 1\n3  1 5 2026-12-22\nend\n", "line 2"},
-      {"trailing blank", "getorde-scores 1\n3 1 5 2026-12-22 \nend\n", "line 2"},
-      {"a fifth field", "getorde-scores 1\n3 1 5 2026-12-22 x\nend\n", "line 2"},
-      {"carriage return", "getorde-scores 1\r\nend\r\n", "line 1"},
-      {"control character", "getorde-scores 1\n3 1 5 2026-12-2\x01\nend\n", "line 2"},
-      {"NUL", "getorde-scores 1\n3 1\0 5 2026-12-22\nend\n"s, "line 2"},
-      {"empty line", "getorde-scores 1\n\nend\n", "line 2"},
-      {"after the end", "getorde-scores 1\nend\n3 1 5 2026-12-22\n", "line 3: after the end"},
-      {"long line", "getorde-scores 1\n" + std::string(100000, '3') + "\nend\n", "too large"},
-      {"line of 65", "getorde-scores 1\n" + std::string(65, 'x') + "\nend\n", "line 2: too long"},
+      {"empty", "", "onvolledig"},
+      {"no end line", "getorde-scores 1\n3 12 20 2026-12-22\n", "onvolledig"},
+      {"no newline at the end", "getorde-scores 1\nend", "onvolledig"},
+      {"newer version", "getorde-scores 2\nend\n", "een nieuwere versie (2)"},
+      {"version 0", "getorde-scores 0\nend\n", "geen versie"},
+      {"huge version", "getorde-scores 99999999999999999999\nend\n", "geen versie"},
+      {"other file", "[settings]\nend\n", "geen bestand met beste tijden"},
+      {"size 6", "getorde-scores 1\n6 1 1 2026-12-22\nend\n", "regel 2"},
+      {"size 2", "getorde-scores 1\n2 1 1 2026-12-22\nend\n", "regel 2"},
+      {"seconds beyond 32 bits", "getorde-scores 1\n3 2147483648 1 2026-12-22\nend\n", "regel 2"},
+      {"eleven digits", "getorde-scores 1\n3 00000000001 1 2026-12-22\nend\n", "regel 2"},
+      {"moves beyond 16 bits", "getorde-scores 1\n3 1 32768 2026-12-22\nend\n", "regel 2"},
+      {"no moves", "getorde-scores 1\n3 1 0 2026-12-22\nend\n", "regel 2"},
+      {"negative", "getorde-scores 1\n3 -1 5 2026-12-22\nend\n", "regel 2"},
+      {"month 13", "getorde-scores 1\n3 1 5 2026-13-22\nend\n", "regel 2"},
+      {"day 0", "getorde-scores 1\n3 1 5 2026-12-00\nend\n", "regel 2"},
+      {"short date", "getorde-scores 1\n3 1 5 2026-1-22\nend\n", "regel 2"},
+      {"a tab", "getorde-scores 1\n3\t1 5 2026-12-22\nend\n", "regel 2"},
+      {"two blanks", "getorde-scores 1\n3  1 5 2026-12-22\nend\n", "regel 2"},
+      {"trailing blank", "getorde-scores 1\n3 1 5 2026-12-22 \nend\n", "regel 2"},
+      {"a fifth field", "getorde-scores 1\n3 1 5 2026-12-22 x\nend\n", "regel 2"},
+      {"carriage return", "getorde-scores 1\r\nend\r\n", "regel 1"},
+      {"control character", "getorde-scores 1\n3 1 5 2026-12-2\x01\nend\n", "regel 2"},
+      {"NUL", "getorde-scores 1\n3 1\0 5 2026-12-22\nend\n"s, "regel 2"},
+      {"empty line", "getorde-scores 1\n\nend\n", "regel 2"},
+      {"after the end", "getorde-scores 1\nend\n3 1 5 2026-12-22\n", "regel 3: na het einde"},
+      {"long line", "getorde-scores 1\n" + std::string(100000, '3') + "\nend\n", "te groot"},
+      {"line of 65", "getorde-scores 1\n" + std::string(65, 'x') + "\nend\n", "regel 2: te lang"},
+      {"line of 64", "getorde-scores 1\n" + std::string(64, 'x') + "\nend\n",
+       "regel 2: geen geldige tijd"},
       {"eleven of a size", "getorde-scores 1\n" + ten + "3 10 5 2026-12-22\nend\n",
-       "line 12: more than ten"},
+       "regel 12: meer dan tien"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -134,7 +136,7 @@ TEST(ScoreTable, RefusesEveryFileThatIsNotAWholeTable) {
   EXPECT_TRUE(TScoreTable::Parse("getorde-scores 1\n" + ten + "end\n", &error)) << error;
   // A fault of the whole file names no line.
   EXPECT_FALSE(TScoreTable::Parse("", &error));
-  EXPECT_EQ(error, "cut short");
+  EXPECT_EQ(error, "onvolledig");
 }
 
 TEST(ScoreTable, ATableCutShortAnywhereIsRefused) {
@@ -359,7 +361,7 @@ TEST_F(ScoreBook, ReadingForTheCommandLineChangesNothing) {
   EXPECT_EQ(List(*ReadScoreFile(Scores(), &error), 4), "10/10");
   WriteText(Scores(), "garbage");
   EXPECT_FALSE(ReadScoreFile(Scores(), &error));
-  EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+  EXPECT_NE(error.find("onvolledig"), std::string::npos) << error;
   EXPECT_EQ(ReadText(Scores()), "garbage");
   EXPECT_TRUE(Aside().empty());
 }

@@ -148,7 +148,7 @@ TEST(ReadSmallFile, ReadsARegularFileUpToItsLimit) {
   errno = 0;
   EXPECT_FALSE(ReadSmallFile(path, 4999, &error));
   EXPECT_EQ(errno, EFBIG);
-  EXPECT_NE(error.find("too large"), std::string::npos);
+  EXPECT_NE(error.find("te groot"), std::string::npos);
   WriteText(path, "");
   EXPECT_EQ(ReadSmallFile(path, 10, &error), std::string());
 }
@@ -168,7 +168,7 @@ TEST(ReadSmallFile, TellsAMissingFileFromOneThatIsNoRegularFile) {
     errno = 0;
     EXPECT_FALSE(ReadSmallFile(path, 100, &error)) << path;
     EXPECT_NE(errno, ENOENT) << path;
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << path << ": " << error;
+    EXPECT_NE(error.find("geen gewoon bestand"), std::string::npos) << path << ": " << error;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   }
 }
@@ -283,7 +283,7 @@ TEST(WriteFileAtomically, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_TRUE(InChildWithFullDisk(10, [&] {
     std::string error;
     bool written = WriteFileAtomically(path, std::string(1000, 'n'), &error);
-    return !written && error.find("cannot write") != std::string::npos;
+    return !written && error.find("niet schrijven") != std::string::npos;
   })) << "the write did not fail as it should";
   EXPECT_EQ(ReadText(path), "old\n");
   EXPECT_EQ(Names(t.Path), std::vector<std::string>{"f"});
@@ -295,9 +295,9 @@ TEST(WriteFileAtomically, FailsWithoutHarmWhereItCannotWrite) {
   struct Case {
     std::string path, error;
   } cases[] = {
-      {"/proc/self/getorde-test", "cannot create a file beside"},  // no files can be made there
-      {t / "missing/f", "cannot create a file beside"},
-      {t / "dir", "cannot rename over"},  // a folder in the file's place
+      {"/proc/self/getorde-test", "geen bestand maken"},  // no files can be made there
+      {t / "missing/f", "geen bestand maken"},
+      {t / "dir", "niet vervangen"},  // a folder in the file's place
   };
   for (const Case& c : cases) {
     std::string error;
@@ -331,7 +331,7 @@ TEST(KeepAside, MovesTheFileToAStampedNameAndNeverReplacesOne) {
   EXPECT_FALSE(KeepAside(path, &error).empty()) << error;
   error.clear();
   EXPECT_EQ(KeepAside(path, &error), "");
-  EXPECT_NE(error.find("cannot move aside"), std::string::npos) << error;
+  EXPECT_NE(error.find("niet opzij zetten"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ out="$E2E_DIR/out" err="$E2E_DIR/err"
 e2e_expect_eq "--help: exit status" "$?" 0
 e2e_check "--help: usage on stdout" grep -q "^Gebruik: getorde" "$out"
 e2e_check "--help: names both options" grep -q -- "--version" "$out"
+e2e_check "--help: names the Extra keys" grep -q "Alt+T tip, Alt+Backspace zet terug" "$out"
 e2e_check "--help: stderr empty" test ! -s "$err"
 e2e_check "--help: no escape sequences" test -z "$(tr -d -c '\033' <"$out")"
 e2e_expect_eq "--help: every line fits in 80 columns" \
