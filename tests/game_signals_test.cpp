@@ -287,4 +287,37 @@ TEST(GameSignals, AFileSizeLimitCostsTheCacheNotTheGame) {
   for (const std::string& name : left) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
 
+// The command-line solver builds and writes its tables on the main thread: under the limit the
+// write fails there too, and the answer still comes.
+TEST(GameSignals, TheCommandLineSolverUnderAFileSizeLimit) {
+  TempDir home;
+  WriteText(home / "in", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15\n");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int in = open((home / "in").c_str(), O_RDONLY);
+    int out = open((home / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    rlimit files{100 * 1024, 100 * 1024};
+    setrlimit(RLIMIT_FSIZE, &files);
+    execl(GETORDE_BINARY, GETORDE_BINARY, "--solve", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream f(home / "out");
+  const std::string out(std::istreambuf_iterator<char>(f), {});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "") << ": " << out;
+  EXPECT_EQ(out, "1 L\n");
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(home / "cache/getorde", ignored))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 }  // namespace
