@@ -240,6 +240,18 @@ TEST(GameSignals, StopThenInterruptDuringATableBuildRestoresTheTerminal) {
   std::printf("stopped before the interrupt in %d of %d runs\n", stopped, kRuns);
 }
 
+// Afsluiten while the tables are built: the game ends at once with the terminal given back,
+// without waiting for the cancelled build, and with nothing reported on its standard error.
+TEST(GameSignals, QuittingDuringATableBuildEndsTheGame) {
+  TGame game;
+  ASSERT_TRUE(game.StartOfSize(5) && game.TipBuilding());
+  ASSERT_TRUE(game.Send("\x1bx"));
+  int status = game.Wait(0, 30'000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(game.Damage(), "");
+  EXPECT_EQ(game.Errors(), "");
+}
+
 // Resizes, stops and continues in quick succession while the tables are built, then two
 // terminating signals: nothing a sanitizer would report (the test's sanitizer builds build the
 // game with it), and the terminal restored.
