@@ -330,28 +330,34 @@ TEST(Assist, AnAnswerWaitingBehindABoxLetsTheLoopSleep) {
   } cases[] = {{kbAltP, TTop::PausePrompt}, {kbF10, TTop::Menu}};
   for (const TCase& c : cases) {
     AssistScenario s;
+    // Five seconds in steps of 100 ms: the loop turns about once a step, and is woken for the
+    // next whole second only (the play clock), nothing sooner.
+    auto sleeps = [&s](const char* when) {
+      const int64_t before = s.Driver.Polls;
+      constexpr int kSteps = 50;
+      for (int i = 0; i < kSteps; ++i) {
+        s.Advance(100);
+        const int64_t nextSecond = 1000 - s.Driver.GetMonotonicMs() % 1000 + 10;
+        EXPECT_EQ(s.Driver.LastWaitMs, nextSecond) << when << ", at " << s.Driver.GetMonotonicMs();
+      }
+      EXPECT_LE(s.Driver.Polls - before, 3 * kSteps) << "the loop spins " << when;
+    };
     s.StartWith(3, false, kBoard3);
     // Both keys before the loop looks at the search: the box is open before the answer is in.
     s.Driver.PushKey(kbAltT);
     s.Key(c.Opens);
     ASSERT_EQ(TopKind(), c.Shows);
     s.OnProgram([&] { ASSERT_TRUE(s.Game()->Assist().WaitForSearch(60'000)); });
-    const int64_t before = s.Driver.Polls;
-    constexpr int kSteps = 50;
-    for (int i = 0; i < kSteps; ++i) {
-      s.Advance(100);
-      // Woken for the next whole second only, nothing sooner.
-      const int64_t nextSecond = 1000 - s.Driver.GetMonotonicMs() % 1000 + 10;
-      EXPECT_EQ(s.Driver.LastWaitMs, nextSecond) << "at " << s.Driver.GetMonotonicMs() << " ms";
-    }
-    EXPECT_LE(s.Driver.Polls - before, 3 * kSteps) << "the loop spins behind the box";
+    sleeps("behind the box");
     EXPECT_EQ(TopKind(), c.Shows);
     EXPECT_EQ(s.Game()->Session().Moves(), 0);
-    // Closed, the box lets the answer through.
+    // Closed, the box lets the answer through; once its mark has faded the loop sleeps again.
     s.Key(kbEsc);
     ASSERT_EQ(TopKind(), TTop::App);
     EXPECT_EQ(s.Game()->Session().Moves(), 1);
     EXPECT_FALSE(s.Game()->Assist().Thinking());
+    s.Advance(TSolverAssist::kMarkMs + 50);
+    sleeps("after the move");
   }
 }
 

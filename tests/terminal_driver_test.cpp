@@ -578,6 +578,32 @@ TEST_F(TerminalDriver, SignalWhileTheOutputIsStuckEndsTheProgram) {
   }
 }
 
+// A signal that arrives while the terminal is being given back (here at exit, with the output
+// stopped so that the restore takes its full second) waits until the restore is done: the
+// terminal gets its modes back and the signal then ends the program.
+TEST_F(TerminalDriver, ASignalDuringTheRestoreWaitsForIt) {
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = Child([w = done[1]](TTerminalDriver& d) {
+    usleep(100'000);
+    d.Present(HugeFrame(U'x'));
+    if (write(w, "p", 1) != 1) _exit(4);
+    exit(0);
+  });
+  close(done[1]);
+  // As Ctrl+S would: the terminal takes nothing, not even the restoring sequences.
+  ASSERT_EQ(tcflow(slave_, TCOOFF), 0);
+  char report = 0;
+  ASSERT_TRUE(ReadReport(done[0], &report, 1));
+  usleep(300'000);
+  kill(pid, SIGTERM);
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(SameModes(SlaveModes(), original_));
+  tcflow(slave_, TCOON);
+  tcflush(slave_, TCIOFLUSH);
+}
+
 // A frame the terminal stops taking costs that frame (Present returns), and the next frame
 // repaints everything once the terminal reads again, even when it shows the same.
 TEST_F(TerminalDriver, FrameCutShortIsRepaintedInFull) {
