@@ -4,6 +4,9 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -710,6 +713,16 @@ void StoreCached(const std::string& dir, const std::string& path, const TPattern
   WriteFileAtomically(path, bytes, &error);
 }
 
+// Gives the memory a table build freed back to the system. The allocator keeps it otherwise
+// (its threshold for mapping blocks of their own rises with the large blocks freed), and the
+// next build's blocks then take fresh pages beside it: measured, the game's peak after a 5x5
+// Tip was 46.0 MiB so, 36.3 MiB with this.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 // A heuristic from disjoint patterns that cover every tile: the larger of the sum of their
 // values and the same sum for the board mirrored at its main diagonal (the ordered board is
 // its own mirror image, so both are bounds).
@@ -771,7 +784,9 @@ struct THeuristic {
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
       if (path.empty() || !LoadCached(path, db)) {
         ReportProgress(control, from + span * p / count);
-        if (!db.Build(g, control, from + span * p / count, span / count)) {
+        const bool built = db.Build(g, control, from + span * p / count, span / count);
+        ReleaseFreedMemory();
+        if (!built) {
           for (TPatternDb& other : Patterns) other.Table.clear();
           return false;
         }
