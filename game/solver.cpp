@@ -679,7 +679,7 @@ bool LoadCached(const std::string& path, TPatternDb& db) {
     return false;
   }
   std::string head(header.size(), '\0');
-  char sum[9];
+  char sum[9] = {};
   bool good = ReadFully(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
               head == header;
   if (good) {
