@@ -4,6 +4,9 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -677,7 +680,7 @@ bool LoadCached(const std::string& path, TPatternDb& db) {
     return false;
   }
   std::string head(header.size(), '\0');
-  char sum[9];
+  char sum[9] = {};
   bool good = ReadFully(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
               head == header;
   if (good) {
@@ -709,6 +712,16 @@ void StoreCached(const std::string& dir, const std::string& path, const TPattern
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
   // A folder that cannot be written only costs the rebuild next time.
   WriteFileAtomically(path, bytes, &error);
+}
+
+// Gives the memory a table build freed back to the system. The allocator keeps it otherwise
+// (its threshold for mapping blocks of their own rises with the large blocks freed), and the
+// next build's blocks then take fresh pages beside it: measured, the game's peak after a 5x5
+// Tip was 46.0 MiB so, 36.3 MiB with this.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 // A heuristic from disjoint patterns that cover every tile: the larger of the sum of their
@@ -772,7 +785,9 @@ struct THeuristic {
           cacheDir.empty() ? "" : cacheDir + "/" + pdb_cache::FileName(db.N, db.Tiles);
       if (path.empty() || !LoadCached(path, db)) {
         ReportProgress(control, from + span * p / count);
-        if (!db.Build(g, control, from + span * p / count, span / count)) {
+        const bool built = db.Build(g, control, from + span * p / count, span / count);
+        ReleaseFreedMemory();
+        if (!built) {
           for (TPatternDb& other : Patterns) other.Table.clear();
           return false;
         }

@@ -102,7 +102,8 @@ bool MayShareMirrored(int16_t n, const std::vector<int>& pattern, const std::vec
 // the tiles' cells, ranked as digits (digit i the cells below tile i's that the tiles before
 // it leave free, the first tile's the highest, in the radix of the cells left), half the
 // excess of the pattern's fewest moves over its tiles' distances from home, at most the
-// largest value of those bits. Patterns of up to eight tiles on 3x3 and 4x4, four on 5x5.
+// largest value of those bits. Built for 7 or 8 tiles on 3x3, 3 or 5 to 8 on 4x4, 4 on 5x5
+// (other sizes stop the program).
 std::vector<uint8_t> BuildTable(int16_t n, const std::vector<int>& tiles, int bits);
 }  // namespace pattern_db
 
