@@ -127,6 +127,9 @@ play_game() {
       /bin/bash -c 'cd /root/getorde && $play; echo \$? >/tmp/play-status';
       sleep 1000"
   tmux -S "$tmux_socket" set-option -t "play-$release" status off >/dev/null
+  # Everything the pane is sent, the build's output among it, is kept for the warning check.
+  : >"$work/$release-play-output.txt"
+  tmux -S "$tmux_socket" pipe-pane -t "play-$release" "cat >>'$work/$release-play-output.txt'"
   # The pane shows what the command prints; the game is up once its menu bar and status line
   # are on the screen.
   while ((t < limit)) && [ ! -e "$status_file" ]; do
@@ -188,6 +191,15 @@ for release in "${releases[@]}"; do
 
   step "the README's first command (builds and starts the game)"
   play_game
+
+  # The first command built everything: the build goes on past a warning, but CI makes every
+  # warning an error, so a warning that only this release's compiler gives must be seen here.
+  if grep -a -E ": warning: " "$work/$release-play-output.txt" >"$work/$release-warnings.txt"; then
+    head -n 20 "$work/$release-warnings.txt"
+    fail "the build warns with this release's compiler"
+  else
+    echo "ok: the build gave no warning"
+  fi
 
   step "the README's second command (builds and runs every test)"
   status=0
