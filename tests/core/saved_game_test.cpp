@@ -62,6 +62,13 @@ TSavedGame Game(TSavedSettings settings, std::optional<TSavedPlay> play) {
   return TSavedGame{settings, std::move(play)};
 }
 
+// `game` (which holds a play) played on for `ms` more.
+TSavedGame Later(const TSavedGame& game, int64_t ms) {
+  TSavedPlay play = game.Game.value();
+  play.PlayMillis += ms;
+  return Game(game.Settings, std::move(play));
+}
+
 // The records every format test reads back.
 std::vector<std::pair<std::string, TSavedGame>> Records() {
   std::vector<std::pair<std::string, TSavedGame>> records;
@@ -385,8 +392,7 @@ TEST_F(GameStore, SavesAndLoadsTheGameAndSkipsWhatIsOnDiskAlready) {
     EXPECT_EQ(store.Save(Sample), TGameStore::TSaveResult::Unchanged);
     ASSERT_EQ(stat(File().c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
-    TSavedGame later = Sample;
-    later.Game->PlayMillis += 2000;
+    const TSavedGame later = Later(Sample, 2000);
     EXPECT_EQ(store.Save(later), TGameStore::TSaveResult::Saved);
     EXPECT_EQ(ReadText(File()), FormatSavedGame(later));
     EXPECT_EQ(store.Save(Sample), TGameStore::TSaveResult::Saved);
@@ -412,8 +418,7 @@ TEST_F(GameStore, ARecordTheReaderWouldRefuseIsNeverWritten) {
   EXPECT_NE(store.LastError(), "");
   EXPECT_EQ(ReadText(File()), FormatSavedGame(Sample));
   // The next save that is kept clears the error.
-  TSavedGame later = Sample;
-  later.Game->PlayMillis += 1;
+  const TSavedGame later = Later(Sample, 1);
   EXPECT_EQ(store.Save(later), TGameStore::TSaveResult::Saved);
   EXPECT_EQ(store.LastError(), "");
 }
