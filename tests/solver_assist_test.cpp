@@ -148,6 +148,18 @@ TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
   EXPECT_EQ(s.Game()->Assist().Searches(), 2);
 }
 
+TEST(Assist, CancelDropsTheMark) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Key(kbAltT);
+  s.AwaitSearch();
+  ASSERT_NE(s.Game()->Board()->MarkedCell().Row, 0);
+  s.OnProgram([&] { s.Game()->Assist().Cancel(); });
+  EXPECT_EQ(s.Game()->Board()->MarkedCell().Row, 0);
+  s.Advance(TSolverAssist::kMarkMs + 50);
+  EXPECT_EQ(s.Game()->Board()->MarkedCell().Row, 0);
+}
+
 TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
   // The solution's second move, as two tips show it.
   TMove second;
