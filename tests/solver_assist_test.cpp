@@ -392,6 +392,28 @@ TEST(Assist, AMoveWhileOplossenSearchesSearchesAgainAndPlaysOn) {
   EXPECT_EQ(s.Session().Moves(), 6);
 }
 
+// A Tip's answer for a board the player has moved away from is dropped: "Denkt" goes as the
+// answer comes, not at the next tick of the clock.
+TEST(Assist, AnAnswerForAnotherBoardEndsDenktAtOnce) {
+  TempDir cache;
+  ScopedEnv env("XDG_CACHE_HOME", cache.Path);
+  AssistScenario s;
+  TPuzzle start(4);
+  for (TMove m : {mvRight, mvDown}) start.Slide(m);
+  std::vector<int> values;
+  for (int k = 1; k <= 16; ++k) values.push_back(start.AtCell(k));
+  s.StartWith(4, true, values);
+  s.Key(kbAltT);
+  ASSERT_TRUE(s.Game()->Assist().Thinking());
+  s.Key(kbLeft);
+  EXPECT_NE(s.Row(24).find("Denkt"), std::string::npos) << s.Row(24);
+  s.AwaitSearch();
+  EXPECT_FALSE(s.Game()->Assist().Thinking());
+  EXPECT_EQ(s.Session().Moves(), 1);
+  EXPECT_EQ(s.Row(24).find("Denkt"), std::string::npos) << s.Row(24);
+  EXPECT_EQ(s.Info(), "    00:00   1");
+}
+
 TEST(Assist, OplossenRightAfterATipPlays) {
   for (bool tipAnswered : {true, false}) {
     AssistScenario s;
