@@ -186,12 +186,6 @@ bool TGameWindow::Undo() {
   return true;
 }
 
-bool TGameWindow::Redo() {
-  if (!Game.Redo(GetMonotonicMs())) return false;
-  CheckSolved();
-  return true;
-}
-
 void TGameWindow::CheckSolved() {
   if (Game.IsSolved()) PuzzleSolved();
 }
