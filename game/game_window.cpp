@@ -52,10 +52,10 @@ TRect TGameWindow::Interior() const {
 }
 
 void TGameWindow::GameChanged() {
-  // A search, Oplossen, a pending answer, "Denkt" and the marked tile belong to the old state.
+  // A search, Oplossen, a pending answer, "Denkt" and the marked tile belong to the old state:
+  // the assist drops them all.
   Helper->Cancel();
   if (BoardView && BoardView->BoardSize == Game.Puzzle().Size()) {
-    BoardView->Unmark();
     BoardView->ShowPuzzle(Game.Puzzle());
   } else {
     DisposeBoard();
@@ -182,12 +182,6 @@ void TGameWindow::ClickTile(int16_t row, int16_t col) {
 
 bool TGameWindow::Undo() {
   if (!Game.Undo(GetMonotonicMs())) return false;
-  CheckSolved();
-  return true;
-}
-
-bool TGameWindow::Redo() {
-  if (!Game.Redo(GetMonotonicMs())) return false;
   CheckSolved();
   return true;
 }

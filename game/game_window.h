@@ -57,8 +57,6 @@ class TGameWindow : public TDialog, private TAssistHost {
   // Takes the last move since the start back; it counts as a move. False, with nothing
   // changed, while paused or when there is nothing to take back.
   bool Undo();
-  // Makes the last move taken back again; false when there is none.
-  bool Redo();
   // Composes the info text (play time, move count, what the computer does) and hands it on.
   void UpdateStatus();
   // The solved prompt, after it the news of a record; then a new game or the same start again.

@@ -214,8 +214,7 @@ void TSolverAssist::Cancel() {
   }
   Plan.clear();
   Next = 0;
-  // The mark is the game's display; the host drops it with everything else of the old game.
-  Marked = false;
+  Unmark();
 }
 
 int TSolverAssist::WaitLimit() const {

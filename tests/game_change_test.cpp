@@ -75,7 +75,8 @@ const TState kStates[] = {{"a marked tile", THelp::Mark},
 
 struct TChange {
   const char* name;
-  bool atPrompt;  // made by answering the solved prompt
+  bool atPrompt;    // made by answering the solved prompt
+  uint16_t answer;  // the key that answers it
   // Made by the player (keys, commands, the settings); `direct` on the program's thread.
   std::function<void(GameScenario&)> byPlayer;
   std::function<void(TGameWindow*)> direct;
@@ -88,16 +89,16 @@ void OtherSize(TGameWindow* g) {
 }
 
 const TChange kChanges[] = {
-    {"Ja", true, [](GameScenario& s) { s.Key('j'); }, nullptr},
-    {"Nee", true, [](GameScenario& s) { s.Key('n'); }, nullptr},
-    {"Beginstand", false, [](GameScenario& s) { s.Command(cmRestart); },
+    {"Ja", true, 'j', [](GameScenario& s) { s.Key('j'); }, nullptr},
+    {"Nee", true, 'n', [](GameScenario& s) { s.Key('n'); }, nullptr},
+    {"Beginstand", false, 0, [](GameScenario& s) { s.Command(cmRestart); },
      [](TGameWindow* g) { g->Restart(); }},
-    {"Nieuw spel", false, [](GameScenario& s) { s.Command(cmNewGame); },
+    {"Nieuw spel", false, 0, [](GameScenario& s) { s.Command(cmNewGame); },
      [](TGameWindow* g) { g->NewGame(); }},
-    {"a new size", false, [](GameScenario& s) { s.OnProgram([&] { OtherSize(s.Game()); }); },
+    {"a new size", false, 0, [](GameScenario& s) { s.OnProgram([&] { OtherSize(s.Game()); }); },
      OtherSize},
     // Chosen in the menu: the key alone only stops Oplossen.
-    {"Zet terug", false, [](GameScenario& s) { s.Command(cmUndo); },
+    {"Zet terug", false, 0, [](GameScenario& s) { s.Command(cmUndo); },
      [](TGameWindow* g) { g->Undo(); }},
 };
 
@@ -133,9 +134,15 @@ std::string ChangeAfter(const TState& state, const TChange& change) {
     if (!s.Game()->Assist().Thinking()) return "not thinking";
     if (change.atPrompt) s.Key(kbLeft);  // the winning move, while the computer thinks
     if (state.help == THelp::Pending) {
-      // The answer comes, and waits behind the prompt.
-      await();
-      if (!s.Game()->Assist().Thinking()) return "the answer did not wait";
+      // The answer comes and waits behind the prompt, which is answered at once: a pending
+      // answer behind a box keeps the event loop from waiting for input.
+      std::string why;
+      s.OnProgram([&] {
+        s.Game()->Assist().WaitForSearch();
+        if (!s.Game()->Assist().Thinking()) why = "the answer did not wait";
+        s.Driver.PushKey(change.answer);
+      });
+      if (!why.empty()) return why;
     }
   } else {
     // The answer is there, and the game changes before it is taken.
@@ -150,8 +157,10 @@ std::string ChangeAfter(const TState& state, const TChange& change) {
     });
     if (!why.empty()) return why;
   }
-  if (change.atPrompt && TopKind() != TTop::SolvedPrompt) return "no solved prompt";
-  if (!(state.help == THelp::Pending && !change.atPrompt)) change.byPlayer(s);
+  if (state.help != THelp::Pending) {
+    if (change.atPrompt && TopKind() != TTop::SolvedPrompt) return "no solved prompt";
+    change.byPlayer(s);
+  }
   // A game solved by the player's own moves may bring the news of a record.
   for (int box = 0; box < 3 && TopKind() == TTop::OtherDialog; ++box) s.Key(kbEnter);
   if (TopKind() != TTop::App) return "a box is open";
@@ -168,9 +177,6 @@ std::string ChangeAfter(const TState& state, const TChange& change) {
 TEST(GameChange, NothingOfTheOldGamesHelpIsLeft) {
   for (const TChange& change : kChanges) {
     for (const TState& state : kStates) {
-      // An answer that waits behind the solved prompt keeps the event loop from waiting for
-      // input, so a scenario cannot wait for the player there.
-      if (change.atPrompt && state.help == THelp::Pending) continue;
       EXPECT_EQ(ChangeAfter(state, change), "") << change.name << " after " << state.name;
     }
   }

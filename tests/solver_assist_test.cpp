@@ -10,6 +10,7 @@
 #include "game/commands.h"
 #include "support/app_checks.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/menu.h"
 
 namespace {
@@ -145,6 +146,18 @@ TEST(Assist, TheMarkFadesAndAMoveOffThePathSearchesAgain) {
   EXPECT_EQ(s.Session().Moves(), 2 + shortest);
   EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
   EXPECT_EQ(s.Game()->Assist().Searches(), 2);
+}
+
+TEST(Assist, CancelDropsTheMark) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Key(kbAltT);
+  s.AwaitSearch();
+  ASSERT_NE(s.Game()->Board()->MarkedCell().Row, 0);
+  s.OnProgram([&] { s.Game()->Assist().Cancel(); });
+  EXPECT_EQ(s.Game()->Board()->MarkedCell().Row, 0);
+  s.Advance(TSolverAssist::kMarkMs + 50);
+  EXPECT_EQ(s.Game()->Board()->MarkedCell().Row, 0);
 }
 
 TEST(Assist, APlayerMoveAlongTheSolutionNeedsNoNewSearch) {
@@ -315,6 +328,196 @@ TEST(Assist, TheInfoTextShowsThatTheComputerThinks) {
   else
     unsetenv("XDG_CACHE_HOME");
   std::filesystem::remove_all(dir);
+}
+
+// Keys that would move stop Oplossen and are used up: the board stays as Oplossen left it.
+TEST(Assist, AStopKeyThatCouldMoveStopsOplossenWithoutMoving) {
+  for (uint16_t key : {kbLeft, kbRight, kbUp, kbDown, kbAltT, kbAltBack}) {
+    AssistScenario s;
+    s.StartWith(3, true, kBoard3);
+    s.Command(cmSolve);
+    s.AwaitSearch();
+    s.Advance(TSolverAssist::kPlayIntervalMs);
+    ASSERT_EQ(s.Session().Moves(), 2) << key;
+    const std::vector<int> before = s.Values();
+    s.Key(key);
+    s.AwaitSearch();
+    EXPECT_FALSE(s.Game()->Assist().Playing()) << key;
+    EXPECT_EQ(s.Session().Moves(), 2) << key;
+    EXPECT_EQ(s.Values(), before) << key;
+    s.Advance(5 * TSolverAssist::kPlayIntervalMs);
+    EXPECT_EQ(s.Session().Moves(), 2) << key;
+  }
+}
+
+TEST(Assist, AClickOffTheBoardStopsOplossen) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  ASSERT_TRUE(s.Game()->Assist().Playing());
+  // Inside the window's frame, left of the board.
+  TPoint corner = s.Game()->Board()->MakeGlobal(TPoint{0, 0});
+  ASSERT_GT(corner.X, 3);
+  s.Click(corner.X - 2, corner.Y + 3);
+  EXPECT_FALSE(s.Game()->Assist().Playing());
+  const int moves = s.Session().Moves();
+  s.Advance(5 * TSolverAssist::kPlayIntervalMs);
+  EXPECT_EQ(s.Session().Moves(), moves);
+}
+
+// A player's move while Oplossen still searches: the answer is for another board, so it
+// searches again for the board as it is and plays that solution to the end.
+TEST(Assist, AMoveWhileOplossenSearchesSearchesAgainAndPlaysOn) {
+  TempDir cache;
+  ScopedEnv env("XDG_CACHE_HOME", cache.Path);
+  AssistScenario s;
+  // Four moves from the order on 4x4; the first search builds the tables.
+  TPuzzle start(4);
+  for (TMove m : {mvRight, mvDown, mvRight, mvDown}) start.Slide(m);
+  std::vector<int> values;
+  for (int k = 1; k <= 16; ++k) values.push_back(start.AtCell(k));
+  s.StartWith(4, true, values);
+  s.Command(cmSolve);
+  ASSERT_TRUE(s.Game()->Assist().Thinking());
+  s.Key(kbLeft);  // away from the solution
+  ASSERT_EQ(s.Session().Moves(), 1);
+  s.AwaitSearch();
+  s.AwaitSearch();
+  EXPECT_EQ(s.Game()->Assist().Searches(), 2);
+  EXPECT_TRUE(s.Game()->Assist().Playing());
+  for (int i = 0; i < 20 && TopKind() == TTop::App; ++i) s.Advance(TSolverAssist::kPlayIntervalMs);
+  EXPECT_EQ(TopKind(), TTop::SolvedPrompt);
+  // One move of the player's, five of the computer's: back, then the four.
+  EXPECT_EQ(s.Session().Moves(), 6);
+}
+
+// A Tip's answer for a board the player has moved away from is dropped: "Denkt" goes as the
+// answer comes, not at the next tick of the clock.
+TEST(Assist, AnAnswerForAnotherBoardEndsDenktAtOnce) {
+  TempDir cache;
+  ScopedEnv env("XDG_CACHE_HOME", cache.Path);
+  AssistScenario s;
+  TPuzzle start(4);
+  for (TMove m : {mvRight, mvDown}) start.Slide(m);
+  std::vector<int> values;
+  for (int k = 1; k <= 16; ++k) values.push_back(start.AtCell(k));
+  s.StartWith(4, true, values);
+  s.Key(kbAltT);
+  ASSERT_TRUE(s.Game()->Assist().Thinking());
+  s.Key(kbLeft);
+  EXPECT_NE(s.Row(24).find("Denkt"), std::string::npos) << s.Row(24);
+  s.AwaitSearch();
+  EXPECT_FALSE(s.Game()->Assist().Thinking());
+  EXPECT_EQ(s.Session().Moves(), 1);
+  EXPECT_EQ(s.Row(24).find("Denkt"), std::string::npos) << s.Row(24);
+  EXPECT_EQ(s.Info(), "    00:00   1");
+}
+
+TEST(Assist, OplossenRightAfterATipPlays) {
+  for (bool tipAnswered : {true, false}) {
+    AssistScenario s;
+    s.StartWith(3, true, kBoard3);
+    s.Key(kbAltT);
+    if (tipAnswered) s.AwaitSearch();
+    s.Command(cmSolve);
+    s.AwaitSearch();
+    EXPECT_TRUE(s.Game()->Assist().Playing()) << tipAnswered;
+    const int moves = s.Session().Moves();
+    s.Advance(TSolverAssist::kPlayIntervalMs);
+    EXPECT_EQ(s.Session().Moves(), moves + 1) << tipAnswered;
+    for (int i = 0; i < 40 && TopKind() == TTop::App; ++i)
+      s.Advance(TSolverAssist::kPlayIntervalMs);
+    EXPECT_EQ(TopKind(), TTop::SolvedPrompt) << tipAnswered;
+    EXPECT_EQ(s.Session().Moves(), Distance(kBoard3)) << tipAnswered;
+  }
+}
+
+// About seven moves a second, whatever the program's constant says: counted on the board over
+// three seconds of time, in steps of 10 ms.
+TEST(Assist, OplossenPlaysAboutSevenMovesASecond) {
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  const int first = s.Session().Moves();
+  for (int ms = 0; ms < 3000; ms += 10) s.Advance(10);
+  const int perThreeSeconds = s.Session().Moves() - first;
+  EXPECT_GE(perThreeSeconds, 18);
+  EXPECT_LE(perThreeSeconds, 24);
+}
+
+// The answer to a Tip waits while a menu or a dialog is open, and comes as soon as it closes.
+TEST(Assist, NoTipMoveWhileAMenuOrADialogIsOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(AssistScenario&)> open;
+    TTop top;
+    int escapes;  // the presses of Esc that close it
+  } const cases[] = {
+      {"the Spel menu", [](AssistScenario& s) { s.Key(kbAltS); }, TTop::Menu, 2},
+      {"the settings", [](AssistScenario& s) { s.Command(cmSettings); }, TTop::Settings, 1},
+      {"Uitleg", [](AssistScenario& s) { s.Key(kbF1); }, TTop::Explain, 1},
+  };
+  for (const Case& c : cases) {
+    TempDir cache;
+    ScopedEnv env("XDG_CACHE_HOME", cache.Path);
+    AssistScenario s;
+    // On 4x4 the first search builds its tables: time to open the menu or dialog.
+    TPuzzle start(4);
+    for (TMove m : {mvRight, mvDown}) start.Slide(m);
+    std::vector<int> values;
+    for (int k = 1; k <= 16; ++k) values.push_back(start.AtCell(k));
+    s.StartWith(4, true, values);
+    s.Key(kbAltT);
+    ASSERT_TRUE(s.Game()->Assist().Thinking()) << c.what;
+    c.open(s);
+    ASSERT_EQ(TopKind(), c.top) << c.what;
+    // The answer is waited for on the program's thread, and Esc is queued there too: a
+    // pending answer behind a box keeps the loop from waiting for input.
+    s.OnProgram([&] {
+      s.Game()->Assist().WaitForSearch();
+      s.Game()->Idle();
+      EXPECT_EQ(s.Session().Moves(), 0) << c.what;
+      EXPECT_EQ(s.Values(), values) << c.what;
+      for (int i = 0; i < c.escapes; ++i) s.Driver.PushKey(kbEsc);
+    });
+    ASSERT_EQ(TopKind(), TTop::App) << c.what;
+    EXPECT_EQ(s.Session().Moves(), 1) << c.what;
+    EXPECT_FALSE(s.Game()->Assist().Thinking()) << c.what;
+    EXPECT_EQ(s.Row(24).find("Denkt"), std::string::npos) << c.what;
+  }
+}
+
+// While Oplossen plays, one press of a key that opens a menu or acts stops it and does what
+// it does.
+TEST(Assist, OneKeyStopsOplossenAndActs) {
+  struct Case {
+    uint16_t key;
+    TTop top;
+  } const cases[] = {{kbAltS, TTop::Menu}, {kbAltE, TTop::Menu},  {kbAltH, TTop::Menu},
+                     {kbF10, TTop::Menu},  {kbF1, TTop::Explain}, {kbAltP, TTop::PausePrompt}};
+  for (const Case& c : cases) {
+    AssistScenario s;
+    s.StartWith(3, true, kBoard3);
+    s.Command(cmSolve);
+    s.AwaitSearch();
+    ASSERT_TRUE(s.Game()->Assist().Playing()) << c.key;
+    const int moves = s.Session().Moves();
+    s.Key(c.key);
+    EXPECT_FALSE(s.Game()->Assist().Playing()) << c.key;
+    EXPECT_EQ(TopKind(), c.top) << c.key;
+    s.Advance(3 * TSolverAssist::kPlayIntervalMs);
+    EXPECT_EQ(s.Session().Moves(), moves) << c.key;
+    s.Key(kbEsc);
+    if (TopKind() == TTop::Menu) s.Key(kbEsc);
+  }
+  AssistScenario s;
+  s.StartWith(3, true, kBoard3);
+  s.Command(cmSolve);
+  s.AwaitSearch();
+  s.Key(kbAltX);
+  EXPECT_TRUE(s.Finished());
 }
 
 }  // namespace

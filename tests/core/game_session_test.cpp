@@ -140,6 +140,8 @@ TEST_F(Session, RedoMakesTheMovesTakenBackAgainUntilAnotherMove) {
   EXPECT_TRUE(game.Puzzle() == after);
   EXPECT_FALSE(game.Redo(now));
   EXPECT_EQ(game.Moves(), 6);
+  // Each undo and redo is a change of the game; the redo that could not be made is none.
+  EXPECT_EQ(told, 4);
   EXPECT_EQ(Made(), (std::vector<TMove>{mvRight, mvDown}));
   // The move a redo would make keeps the rest to redo; any other forgets it.
   ASSERT_TRUE(game.Undo(now));
