@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr char kUnsolvableText[] = "Dit spel kan niet uitkomen.";
+// Centred, like the text of every other box.
+constexpr char kUnsolvableText[] =
+    "\x03"
+    "Dit spel kan niet uitkomen.";
 constexpr TMessageButton kUnsolvableButtons[] = {{"~N~ieuw spel", cmYes},
                                                  {"~A~nnuleren", cmCancel}};
 // The keys that would make a move: the arrows, Tip and Zet terug. The key that stops

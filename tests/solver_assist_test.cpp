@@ -267,11 +267,24 @@ TEST(Assist, AnUnsolvableBoardIsSaidSoWithANewGameOffered) {
     AssistScenario s;
     s.StartWith(3, false, swapped);
     s.Command(command);
-    ASSERT_EQ(s.BoxText(), "Dit spel kan niet uitkomen.");
+    ASSERT_EQ(s.BoxText(),
+              "\x03"
+              "Dit spel kan niet uitkomen.");
     EXPECT_FALSE(s.Game()->Assist().Thinking());
     // The message box's geometry: 45 x 9 centred on the desktop, two buttons.
     auto* box = dynamic_cast<TDialog*>(Application->TopView());
     EXPECT_EQ(box->GetBounds(), TRect(17, 7, 62, 16));
+    // The line is centred in the box, as in every other box: as many blanks left as right
+    // between the frame's sides, give or take one.
+    std::string line;
+    int row = 0;
+    for (int y = 8; y < 15 && line.empty(); ++y)
+      if (s.Row(y).find("Dit spel") != std::string::npos) line = s.Row(row = y);
+    ASSERT_FALSE(line.empty());
+    const std::string inside = s.Text(18, row, 43);
+    const size_t left = inside.find_first_not_of(' '),
+                 right = inside.size() - 1 - inside.find_last_not_of(' ');
+    EXPECT_LE(left > right ? left - right : right - left, 1u) << "[" << inside << "]";
     const std::string buttons = s.Row(1 + 7 + 6);
     EXPECT_LT(buttons.find("Nieuw spel"), buttons.find("Annuleren")) << buttons;
     EXPECT_NE(buttons.find("Annuleren"), std::string::npos) << buttons;
