@@ -76,6 +76,9 @@ class TGameWindow : public TDialog, private TAssistHost {
   // shown until the game changes.
   TGameSession& Session() { return Game; }
   TBoard* Board() const { return BoardView; }
+  // Whether the player sees the board: it is not paused and the window has room for its
+  // tiles. Moves wait for it (the keys and clicks are used up), so none is made unseen.
+  bool BoardShown() const;
   TSolverAssist& Assist() const { return *Helper; }
 
   // Where a game solved without help from a shuffled start is recorded; not owned. None: no
