@@ -28,7 +28,8 @@ std::vector<int> OneUp(int n) {
 
 // What the screen shows of the board as a player reads it: "" when each number stands alone
 // on its tile's face (the face's row shows nothing else), the column beside each face parts
-// it from the next tile, and the hole is blank in a colour no numbered tile has.
+// it from the next tile, and the hole is blank in a colour no numbered tile has. Numbered
+// tiles share one colour, but for the one marked after the computer moved it.
 std::string CheckBoardReadable(const GameScenario& s) {
   const TBoard* b = s.Game()->Board();
   const int n = b->BoardSize;
@@ -44,9 +45,10 @@ std::string CheckBoardReadable(const GameScenario& s) {
       face.erase(std::remove(face.begin(), face.end(), ' '), face.end());
       if (face != std::to_string(t->Value))
         return where + " shows '" + face + "', not " + std::to_string(t->Value);
+      // The tile the computer just moved has colours of its own.
       const int attr = s.Attr(at.X, y);
-      if (faceAttr >= 0 && attr != faceAttr) return where + " in another colour";
-      faceAttr = attr;
+      if (!t->Marked && faceAttr >= 0 && attr != faceAttr) return where + " in another colour";
+      if (!t->Marked) faceAttr = attr;
       const std::string gap = s.Text(at.X + w - 1, y, 1);
       if (std::isdigit(static_cast<unsigned char>(gap[0])) || s.Attr(at.X + w - 1, y) == attr)
         return where + " runs into the next";
@@ -197,6 +199,33 @@ TEST(SmallScreen, ResizingDownAndBackUpKeepsTheGame) {
     EXPECT_EQ(s.Session().Clock().Seconds(), 5);
     for (int y = 0; y < 25; ++y) EXPECT_EQ(s.Row(y), screen[y]) << "row " << y;
   }
+}
+
+// Oplossen under way when the screen shrinks below the board: its moves wait, and when the
+// board is back they go on at the same pace, not all at once to make up for the wait.
+TEST(SmallScreen, OplossenWaitsForTheBoard) {
+  constexpr int kStep = TSolverAssist::kPlayIntervalMs;
+  GameScenario s;
+  s.StartGame();
+  s.NewGameOfSize(3);
+  // 31 moves from the ordered board.
+  s.SetBoard({8, 6, 7, 2, 5, 4, 3, 0, 1});
+  s.Command(cmSolve);
+  s.OnProgram([&] { s.Game()->Assist().WaitForSearch(); });
+  s.Advance(kStep);
+  ASSERT_EQ(s.Session().Moves(), 2);
+  s.Resize(8, 8);
+  ASSERT_FALSE(s.Game()->BoardShown());
+  s.Advance(20 * kStep);
+  EXPECT_EQ(s.Session().Moves(), 2);
+  EXPECT_TRUE(s.Game()->Assist().Playing());
+  s.Resize(80, 25);
+  EXPECT_EQ(s.Session().Moves(), 3);
+  s.Advance(kStep - 20);
+  EXPECT_EQ(s.Session().Moves(), 3);
+  s.Advance(20);
+  EXPECT_EQ(s.Session().Moves(), 4);
+  EXPECT_EQ(CheckBoardReadable(s), "");
 }
 
 }  // namespace
