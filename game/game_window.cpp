@@ -170,7 +170,7 @@ bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
 }
 
 bool TGameWindow::BoardShown() const {
-  return BoardView && BoardView->ShowsTiles() && BoardView->GetState(sfVisible);
+  return BoardView && BoardView->ShowsTiles();
 }
 
 bool TGameWindow::Move(TMove move) {

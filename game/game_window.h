@@ -76,8 +76,8 @@ class TGameWindow : public TDialog, private TAssistHost {
   // shown until the game changes.
   TGameSession& Session() { return Game; }
   TBoard* Board() const { return BoardView; }
-  // Whether the player sees the board: it is not paused and the window has room for its
-  // tiles. Moves wait for it (the keys and clicks are used up), so none is made unseen.
+  // Whether the window has room to show the board's tiles. Moves wait for it (the keys and
+  // clicks are used up), so that none is made unseen; the pause stops them in the session.
   bool BoardShown() const;
   TSolverAssist& Assist() const { return *Helper; }
 

@@ -166,8 +166,8 @@ TEST(SmallScreen, NoMoveIsMadeWhileTheBoardCannotBeSeen) {
 }
 
 // A game in progress, taken down to sizes without room and with room for small tiles and back:
-// the moves made stay, Zet terug waits with the rest, and at 80 x 25 the screen is the one
-// before.
+// the moves made stay, Zet terug and Redo wait with the rest, and at 80 x 25 the screen is the
+// one before.
 TEST(SmallScreen, ResizingDownAndBackUpKeepsTheGame) {
   for (int16_t n = 3; n <= 5; ++n) {
     SCOPED_TRACE("n=" + std::to_string(n));
@@ -175,9 +175,10 @@ TEST(SmallScreen, ResizingDownAndBackUpKeepsTheGame) {
     s.StartGame();
     s.NewGameOfSize(n);
     s.SetBoard(OneUp(n));
-    s.Keys({kbRight, kbDown});
+    // Two moves and one taken back, which Redo could make again.
+    s.Keys({kbRight, kbDown, kbAltBack});
     s.Advance(5000);
-    ASSERT_EQ(s.Session().Moves(), 2);
+    ASSERT_EQ(s.Session().Moves(), 3);
     std::vector<std::string> screen;
     for (int y = 0; y < 25; ++y) screen.push_back(s.Row(y));
     const std::vector<int> cells = s.Cells();
@@ -189,13 +190,16 @@ TEST(SmallScreen, ResizingDownAndBackUpKeepsTheGame) {
       if (!s.Game()->BoardShown()) {
         s.Key(kbAltBack);
         s.Key(kbLeft);
+        bool redone = true;
+        s.OnProgram([&] { redone = s.Game()->Redo(); });
+        EXPECT_FALSE(redone) << at;
       } else {
         EXPECT_EQ(CheckBoardReadable(s), "") << at;
       }
       EXPECT_EQ(s.Cells(), cells) << at;
     }
     s.Resize(80, 25);
-    EXPECT_EQ(s.Session().Moves(), 2);
+    EXPECT_EQ(s.Session().Moves(), 3);
     EXPECT_EQ(s.Session().Clock().Seconds(), 5);
     for (int y = 0; y < 25; ++y) EXPECT_EQ(s.Row(y), screen[y]) << "row " << y;
   }
