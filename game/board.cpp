@@ -93,9 +93,12 @@ void LayOutAxis(int a, int b, int n, bool limited, int la, int lb, int least, in
   const int d = b - a, centre = a + d / 2;
   // A space smaller than nothing (a screen shrunk below the window's margins) lays the board
   // out as for an empty space.
-  int size = 2 * std::max(0, d / (2 * n));
-  if (limited) size = std::clamp((lb - la - 1) / n, 0, std::max(size, least));
+  const int rule = 2 * std::max(0, d / (2 * n));
+  int size = limited ? std::clamp((lb - la - 1) / n, 0, std::max(rule, least)) : rule;
   int first = centre - size * n / 2;
+  // Tiles of one row raised from none have no shadow row below them: the board starts a row
+  // higher, so that its tiles rather than the tiles with the backdrop's top row are centred.
+  if (limited && rule < least && size == 1) --first;
   if (limited) {
     const int extent = size * n + 1;
     // A limit without room for one cell leaves the board at its start (and empty).

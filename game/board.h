@@ -63,7 +63,8 @@ class TTile : public TButton {
 // a board that would reach past the limit gets the largest tiles with which it fits (the
 // size may then be odd), and where the rule gives tiles too small to read, the limit's room
 // gives them the least readable size: one row, and a face as wide as the widest number (one
-// column on 3x3, two from 4x4 on) beside a column that parts it from the next tile. A limit
+// column on 3x3, two from 4x4 on) beside a column that parts it from the next tile (such
+// tiles of one row, which have no shadow row, are centred themselves, not the board). A limit
 // without room even for that fits no board: no tiles, and the board takes the whole limit.
 struct TBoardLayout {
   TBoardLayout(const TRect& offered, int16_t n, const std::optional<TRect>& limit = std::nullopt);

@@ -117,8 +117,9 @@ TEST(BoardLayout, SmallWindowsGetTheLeastReadableTiles) {
     int tileWidth, tileHeight;
   } const cases[] = {
       {80, 11, 3, TRect(16, 1, 65, 8), 16, 2},  // the rule's tiles
-      {80, 11, 4, TRect(16, 2, 65, 7), 12, 1},  // the rule gives no rows
-      {80, 11, 5, TRect(15, 2, 66, 8), 10, 1},
+      {80, 11, 4, TRect(16, 1, 65, 6), 12, 1},  // the rule gives no rows
+      {80, 11, 5, TRect(15, 1, 66, 7), 10, 1},
+      {80, 10, 4, TRect(16, 1, 65, 6), 12, 1},  // one row free above the tiles and below
       {35, 25, 3, TRect(14, 2, 21, 21), 2, 6},  // the rule's two columns
       {35, 25, 4, TRect(11, 3, 24, 20), 3, 4},  // the rule gives no columns
       {35, 25, 5, TRect(10, 1, 26, 22), 3, 4},
