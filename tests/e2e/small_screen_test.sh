@@ -36,19 +36,36 @@ set_size() {
   e2e_wait_until e2e_screen_lacks "Aantal vakken"
 }
 
-# Moves a tile with the first arrow key that can; fails when none changes the count.
+# move_one COUNT: moves a tile with the first arrow key that can, the count going from COUNT to
+# COUNT + 1; fails when no key does that.
 move_one() {
-  local key before
-  before="$(count)"
+  local key
   for key in Left Right Up Down; do
     e2e_send "$key"
     sync || return 1
-    [[ "$(count)" != "$before" ]] && return 0
+    case "$(count)" in
+      "$1") ;;
+      "$(($1 + 1))") return 0 ;;
+      *) return 1 ;;
+    esac
   done
   return 1
 }
 
 too_small_shown() { e2e_screen_has "Venster te klein"; }
+
+# drawn_at WIDTH HEIGHT: whether the screen shows the game drawn for that size (a pane that
+# tmux has just made smaller shows the old screen cut until the game has drawn itself again):
+# the title centred on the top line, the status line on the bottom line.
+drawn_at() {
+  [[ "$(e2e_find "Getallenordenaar")" == "$((($1 - 16) / 2)) 0" &&
+    "$(e2e_find " F1 Uitleg")" == "0 $(($2 - 1))" ]]
+}
+
+# resize WIDTH HEIGHT: resizes the pane and waits until the game has drawn itself for it.
+resize() {
+  e2e_resize "$1" "$2" && e2e_wait_until drawn_at "$1" "$2"
+}
 
 for n in 3 4 5; do
   e2e_start 80 25 "$bin"
@@ -58,7 +75,7 @@ for n in 3 4 5; do
   moves=0
   for size in 80x24 60x20 40x12 80x11 20x8; do
     w="${size%x*}" h="${size#*x}"
-    e2e_check "$n at $size: resized" e2e_resize "$w" "$h"
+    e2e_check "$n at $size: resized" resize "$w" "$h"
     if [[ "$size" == 20x8 && "$n" != 3 ]]; then
       e2e_check "$n at $size: too small, said so" e2e_wait_until too_small_shown
       e2e_check "$n at $size: no number shows" e2e_no_tiles
@@ -68,7 +85,7 @@ for n in 3 4 5; do
     else
       e2e_check "$n at $size: every number shows" e2e_wait_until e2e_board_shown "$n"
       e2e_check "$n at $size: not said to be too small" e2e_screen_lacks "Venster"
-      if move_one; then
+      if move_one "$moves"; then
         moves=$((moves + 1))
         e2e_pass "$n at $size: an arrow key moved a tile"
       else
@@ -78,17 +95,17 @@ for n in 3 4 5; do
       e2e_check "$n at $size: every number shows after the move" e2e_board_shown "$n"
     fi
   done
-  e2e_check "$n: back at 80x25" e2e_resize 80 25
+  e2e_check "$n: back at 80x25" resize 80 25
   e2e_check "$n at 80x25: the board back" e2e_wait_until e2e_board_shown "$n"
   e2e_expect_eq "$n at 80x25: the moves kept" "$(count)" "$moves"
   if [[ "$n" != 3 ]]; then
     # Down to a size without room and straight back: the same screen.
     desktop="$(e2e_settled_desktop)"
-    e2e_check "$n: down to 20x8" e2e_resize 20 8
+    e2e_check "$n: down to 20x8" resize 20 8
     e2e_check "$n at 20x8: too small, said so" e2e_wait_until too_small_shown
     e2e_send Left Up
     e2e_check "$n at 20x8: keys handled" sync
-    e2e_check "$n: up to 80x25" e2e_resize 80 25
+    e2e_check "$n: up to 80x25" resize 80 25
     e2e_check "$n: down and back up, the screen as before" e2e_wait_until e2e_desktop_is "$desktop"
   fi
   e2e_send M-x
