@@ -1,8 +1,10 @@
 #include "game/board.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/commands.h"
+#include "ui/static_text.h"
 #include "ui/system.h"
 #include "ui/text.h"
 
@@ -79,20 +81,24 @@ void TTile::Reveal() {
 
 namespace {
 
+// What the board shows where no board fits.
+constexpr char kTooSmallText[] = "\x03Venster te klein";
+
 // One axis of the layout: the tile size and the board's first cell, for an offered span
-// [a, b) and, when `limited`, a limit [la, lb).
-void LayOutAxis(int a, int b, int n, bool limited, int la, int lb, bool widen, int16_t* tile,
+// [a, b) and, when `limited`, a limit [la, lb). `least` is the smallest tile that shows what it
+// must: where the rule gives less, a limit with room for it gets it; tiles never grow past
+// what the limit holds (they may then be smaller than `least`, and the board does not fit).
+void LayOutAxis(int a, int b, int n, bool limited, int la, int lb, int least, int16_t* tile,
                 int* start) {
   const int d = b - a, centre = a + d / 2;
   // A space smaller than nothing (a screen shrunk below the window's margins) lays the board
   // out as for an empty space.
-  int size = 2 * std::max(0, d / (2 * n));
-  if (limited) {
-    const int room = lb - la;
-    if (widen && size == 2 && 3 * n + 1 <= room) size = 3;
-    size = std::clamp((room - 1) / n, 0, size);
-  }
+  const int rule = 2 * std::max(0, d / (2 * n));
+  int size = limited ? std::clamp((lb - la - 1) / n, 0, std::max(rule, least)) : rule;
   int first = centre - size * n / 2;
+  // Tiles of one row raised from none have no shadow row below them: the board starts a row
+  // higher, so that its tiles rather than the tiles with the backdrop's top row are centred.
+  if (limited && rule < least && size == 1) --first;
   if (limited) {
     const int extent = size * n + 1;
     // A limit without room for one cell leaves the board at its start (and empty).
@@ -106,14 +112,20 @@ void LayOutAxis(int a, int b, int n, bool limited, int la, int lb, bool widen, i
 
 TBoardLayout::TBoardLayout(const TRect& offered, int16_t n, const std::optional<TRect>& limit) {
   const TRect l = limit.value_or(TRect());
+  // A tile's face is one column narrower than the tile: it holds the widest number (one digit
+  // on 3x3, two from 4x4 on), and the shadow column parts it from the next tile.
+  const int leastWidth = (n * n - 1 >= 10 ? 2 : 1) + 1;
   int x0 = 0, y0 = 0;
-  // Only boards with two-digit numbers need a title of two characters.
-  LayOutAxis(offered.A.X, offered.B.X, n, limit.has_value(), l.A.X, l.B.X, n * n - 1 >= 10,
-             &TileWidth, &x0);
-  LayOutAxis(offered.A.Y, offered.B.Y, n, limit.has_value(), l.A.Y, l.B.Y, false, &TileHeight, &y0);
+  LayOutAxis(offered.A.X, offered.B.X, n, limit.has_value(), l.A.X, l.B.X, leastWidth, &TileWidth,
+             &x0);
+  LayOutAxis(offered.A.Y, offered.B.Y, n, limit.has_value(), l.A.Y, l.B.Y, 1, &TileHeight, &y0);
   Bounds = TRect(x0, y0, x0 + TileWidth * n + 1, y0 + TileHeight * n + 1);
-  // A limit with no room at all gets an empty board.
-  if (limit && l.Empty()) Bounds = TRect(x0, y0, x0, y0);
+  Fits = !limit || (TileWidth >= leastWidth && TileHeight >= 1);
+  if (!Fits) {
+    // No tiles: the board takes the whole limit (none at all when it is empty) for its note.
+    TileWidth = TileHeight = 0;
+    Bounds = l.Empty() ? TRect(l.A.X, l.A.Y, l.A.X, l.A.Y) : l;
+  }
 }
 
 TRect TBoardLayout::TileBounds(int16_t row, int16_t column) const {
@@ -134,6 +146,7 @@ TBoard::TBoard(const TRect& bounds, const TPuzzle& puzzle, const std::optional<T
       Insert(tile);
     }
   }
+  ShowLayout(layout);
 }
 
 namespace {
@@ -161,12 +174,23 @@ TBoard::~TBoard() {
 }
 
 void TBoard::Relayout(const TRect& bounds, const std::optional<TRect>& limit) {
-  TBoardLayout layout(bounds, BoardSize, limit);
+  ShowLayout(TBoardLayout(bounds, BoardSize, limit));
+}
+
+void TBoard::ShowLayout(const TBoardLayout& layout) {
   SetBounds(layout.Bounds);
   Frame->SetBounds(GetExtent());
   for (int16_t row = 1; row <= BoardSize; ++row) {
     for (int16_t col = 1; col <= BoardSize; ++col)
       Tiles[row][col]->SetBounds(layout.TileBounds(row, col));
+  }
+  TilesFit = layout.Fits;
+  Frame->Text.clear();
+  if (!TilesFit) {
+    // The note, its lines centred across and the block of them down the backdrop.
+    const int lines = TStaticText::LineCount(kTooSmallText, Size.X);
+    Frame->Text =
+        std::string(static_cast<size_t>(std::max(0, (Size.Y - lines) / 2)), '\r') + kTooSmallText;
   }
 }
 

@@ -59,10 +59,13 @@ class TTile : public TButton {
 // Where a board of n x n tiles goes in an offered rectangle, and how big its tiles are. Each
 // tile is 2 * (offered width / 2n) columns wide and 2 * (offered height / 2n) rows high, and
 // the board, centred in the offered space, is one column and one row larger than its tiles.
-// With a `limit` (the owner's interior), two cases deviate so that the board stays inside it:
+// With a `limit` (the owner's interior), the board stays inside it and its numbers readable:
 // a board that would reach past the limit gets the largest tiles with which it fits (the
-// size may then be odd), and tiles of two columns, whose face holds one character, become
-// three wide when a board has two-digit numbers and the limit has room for that.
+// size may then be odd), and where the rule gives tiles too small to read, the limit's room
+// gives them the least readable size: one row, and a face as wide as the widest number (one
+// column on 3x3, two from 4x4 on) beside a column that parts it from the next tile (such
+// tiles of one row, which have no shadow row, are centred themselves, not the board). A limit
+// without room even for that fits no board: no tiles, and the board takes the whole limit.
 struct TBoardLayout {
   TBoardLayout(const TRect& offered, int16_t n, const std::optional<TRect>& limit = std::nullopt);
   // The tile's bounds in board coordinates.
@@ -71,6 +74,8 @@ struct TBoardLayout {
   TRect Bounds;  // in the owner's coordinates
   int16_t TileWidth;
   int16_t TileHeight;
+  // False only with a limit too small for tiles of the least readable size.
+  bool Fits;
 };
 // The view of a puzzle: one tile per cell, each showing the cell's number or hidden for the
 // hole. The board shows the puzzle it is given; the game's state is kept elsewhere.
@@ -88,6 +93,9 @@ class TBoard : public TGroup {
 
   // Lays the board out again in a new offered space; tile values stay as they are.
   void Relayout(const TRect& bounds, const std::optional<TRect>& limit = std::nullopt);
+  // Whether the tiles are laid out to be seen. Where no board fits, the backdrop says so
+  // instead ("Venster te klein") and the tiles have no size.
+  bool ShowsTiles() const { return TilesFit; }
   // Whether the tiles show the ordered board.
   bool IsSolved() const;
   // The tile of the empty cell, or nullptr.
@@ -106,5 +114,8 @@ class TBoard : public TGroup {
   TBoardFrame* Frame = nullptr;
 
  private:
+  void ShowLayout(const TBoardLayout& layout);
+
   TCell MarkedAt;
+  bool TilesFit = true;
 };

@@ -125,10 +125,10 @@ void TGameWindow::HandleEvent(TEvent& event) {
         Undo();
         break;
       case cmTip:
-        Helper->Tip();
+        if (BoardShown()) Helper->Tip();
         break;
       case cmSolve:
-        Helper->Solve();
+        if (BoardShown()) Helper->Solve();
         break;
       default: {
         const int16_t n = Game.Settings().BoardSize;
@@ -169,8 +169,12 @@ bool TGameWindow::SlideTile(int16_t dRow, int16_t dCol) {
   return false;
 }
 
+bool TGameWindow::BoardShown() const {
+  return BoardView && BoardView->ShowsTiles();
+}
+
 bool TGameWindow::Move(TMove move) {
-  if (!Game.Slide(move, GetMonotonicMs())) return false;
+  if (!BoardShown() || !Game.Slide(move, GetMonotonicMs())) return false;
   BoardView->ShowPuzzle(Game.Puzzle());
   UpdateStatus();
   return true;
@@ -181,7 +185,13 @@ void TGameWindow::ClickTile(int16_t row, int16_t col) {
 }
 
 bool TGameWindow::Undo() {
-  if (!Game.Undo(GetMonotonicMs())) return false;
+  if (!BoardShown() || !Game.Undo(GetMonotonicMs())) return false;
+  CheckSolved();
+  return true;
+}
+
+bool TGameWindow::Redo() {
+  if (!BoardShown() || !Game.Redo(GetMonotonicMs())) return false;
   CheckSolved();
   return true;
 }
@@ -267,5 +277,5 @@ void TGameWindow::ThinkingChanged() {
 }
 
 bool TGameWindow::MayMove() const {
-  return Application && Application->TopView() == Application;
+  return Application && Application->TopView() == Application && BoardShown();
 }

@@ -57,6 +57,9 @@ class TGameWindow : public TDialog, private TAssistHost {
   // Takes the last move since the start back; it counts as a move. False, with nothing
   // changed, while paused or when there is nothing to take back.
   bool Undo();
+  // Makes the last move taken back again; it counts as a move. False, with nothing changed,
+  // while the board is not shown or when there is nothing to redo.
+  bool Redo();
   // Composes the info text (play time, move count, what the computer does) and hands it on.
   void UpdateStatus();
   // The solved prompt, after it the news of a record; then a new game or the same start again.
@@ -74,6 +77,9 @@ class TGameWindow : public TDialog, private TAssistHost {
   // shown until the game changes.
   TGameSession& Session() { return Game; }
   TBoard* Board() const { return BoardView; }
+  // Whether the window has room to show the board's tiles. Moves wait for it (the keys and
+  // clicks are used up), so that none is made unseen; the pause stops them in the session.
+  bool BoardShown() const;
   TSolverAssist& Assist() const { return *Helper; }
 
   // Where a game solved without help from a shuffled start is recorded; not owned. None: no

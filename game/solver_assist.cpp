@@ -150,6 +150,9 @@ void TSolverAssist::Step() {
     Play = false;
     return;
   }
+  // A move that had to wait (the board could not be seen) sets the pace anew, so that the
+  // moves after it do not come all at once.
+  if (NowMs() - NextMoveAt > kPlayIntervalMs) NextMoveAt = NowMs();
   PlayNext();
   NextMoveAt += kPlayIntervalMs;
   if (Host.Session().IsSolved()) {

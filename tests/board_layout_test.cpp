@@ -105,6 +105,74 @@ TEST(BoardLayout, NarrowTilesShowBothDigits) {
   EXPECT_EQ(g.Board()->Tiles[1][1]->Size.X, 2);
 }
 
+// Where the rule gives tiles too small to read (fewer columns than 28 + 2N, or fewer rows than
+// 2N inside the frame), the tiles get the least readable size: one row, and beside the column
+// that parts them a face for the widest number (3 columns from 4x4 on, 2 on 3x3); where the
+// rule's tiles fit, a small window keeps them.
+TEST(BoardLayout, SmallWindowsGetTheLeastReadableTiles) {
+  struct Case {
+    int columns, rows;
+    int16_t n;
+    TRect board;
+    int tileWidth, tileHeight;
+  } const cases[] = {
+      {80, 11, 3, TRect(16, 1, 65, 8), 16, 2},  // the rule's tiles
+      {80, 11, 4, TRect(16, 1, 65, 6), 12, 1},  // the rule gives no rows
+      {80, 11, 5, TRect(15, 1, 66, 7), 10, 1},
+      {80, 10, 4, TRect(16, 1, 65, 6), 12, 1},  // one row free above the tiles and below
+      {35, 25, 3, TRect(14, 2, 21, 21), 2, 6},  // the rule's two columns
+      {35, 25, 4, TRect(11, 3, 24, 20), 3, 4},  // the rule gives no columns
+      {35, 25, 5, TRect(10, 1, 26, 22), 3, 4},
+      {20, 8, 3, TRect(7, 1, 14, 5), 2, 1},  // neither
+      // The smallest windows that hold a board.
+      {9, 8, 3, TRect(1, 1, 8, 5), 2, 1},
+      {15, 9, 4, TRect(1, 1, 14, 6), 3, 1},
+      {18, 10, 5, TRect(1, 1, 17, 7), 3, 1},
+  };
+  for (const Case& c : cases) {
+    TGameWindow g(WindowFor(c.columns, c.rows));
+    SetSize(g, c.n);
+    std::string at =
+        std::to_string(c.columns) + "x" + std::to_string(c.rows) + " n=" + std::to_string(c.n);
+    EXPECT_TRUE(g.BoardShown()) << at;
+    EXPECT_EQ(g.Board()->GetBounds(), c.board) << at;
+    EXPECT_EQ(g.Board()->Tiles[1][1]->Size.X, c.tileWidth) << at;
+    EXPECT_EQ(g.Board()->Tiles[1][1]->Size.Y, c.tileHeight) << at;
+    EXPECT_EQ(CheckBoardInWindow(&g), "") << at;
+  }
+}
+
+// One column or one row fewer than the smallest windows above holds no board: the board, without
+// tiles, covers the frame's inside and says so.
+TEST(BoardLayout, ASmallerWindowHoldsNoBoard) {
+  struct Case {
+    int columns, rows;
+    int16_t n;
+  } const cases[] = {{8, 8, 3},  {9, 7, 3},  {14, 9, 4},  {15, 8, 4}, {17, 10, 5},
+                     {18, 9, 5}, {80, 8, 5}, {13, 25, 4}, {3, 3, 3},  {1, 1, 4}};
+  for (const Case& c : cases) {
+    TGameWindow g(WindowFor(c.columns, c.rows));
+    SetSize(g, c.n);
+    std::string at =
+        std::to_string(c.columns) + "x" + std::to_string(c.rows) + " n=" + std::to_string(c.n);
+    EXPECT_FALSE(g.BoardShown()) << at;
+    TRect inside(1, 1, c.columns - 1, c.rows - 3);
+    if (!inside.Empty()) {
+      EXPECT_EQ(g.Board()->GetBounds(), inside) << at;
+      EXPECT_NE(g.Board()->Frame->Text.find("Venster te klein"), std::string::npos) << at;
+    }
+    EXPECT_EQ(CheckBoardInWindow(&g), "") << at;
+    // Back at a size with room, the board is laid out as if it had never been away.
+    g.ChangeBounds(WindowFor(80, 25));
+    EXPECT_TRUE(g.BoardShown()) << at;
+    EXPECT_EQ(g.Board()->Frame->Text, "") << at;
+    EXPECT_EQ(g.Board()->Tiles[c.n][c.n]->GetBounds().Width(), c.n == 3   ? 16
+                                                               : c.n == 4 ? 12
+                                                                          : 10)
+        << at;
+  }
+}
+
 // Every size from 1x1 to 300x100 for each board size, through a resize of one window and
 // through building a new board.
 TEST(BoardLayout, BoardInsideTheFrameAtEverySize) {

@@ -44,8 +44,15 @@ const DialogCase kDialogs[] = {
     {"Pauze", [](GameScenario& s) { s.Key(kbAltP); }, {45, 9}},
     {"solved prompt",
      [](GameScenario& s) {
+       // The winning move needs the board on the screen; where there is no room for it, it
+       // is made at 80 x 25 and the prompt then follows the screen back.
+       const TPoint screen{static_cast<int16_t>(s.Driver.Screen().Width),
+                           static_cast<int16_t>(s.Driver.Screen().Height)};
+       const bool shown = s.Game()->BoardShown();
+       if (!shown) s.Resize(80, 25);
        s.SetBoard(AlmostOrdered());
        s.Key(kbLeft);
+       if (!shown) s.Resize(screen.X, screen.Y);
      },
      {45, 9}},
 };

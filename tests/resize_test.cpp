@@ -137,20 +137,24 @@ TEST(ResizeWhileOpen, NothingIsLostAndTheScreenComesBack) {
   }
 }
 
-// The game goes on at a tiny size: moves, the clock and the status text are kept, and the
-// screen at the old size afterwards shows the moves made meanwhile.
-TEST(ResizeWhileOpen, PlayingOnATinyScreen) {
+// On a tiny screen the game waits: the clock runs on, but an arrow key moves nothing, as the
+// board cannot be seen. Back at the old size the board is as it was and moves again.
+TEST(ResizeWhileOpen, ATinyScreenKeepsTheGameWaiting) {
   GameScenario s;
   Prepare(s);
+  const std::vector<int> before = s.Values();
   s.Resize(3, 2);
-  s.Key(kbLeft);  // 14 back to (4, 2)
+  s.Key(kbLeft);
   s.Advance(2000);
   EXPECT_EQ(CheckLayout(TPoint{3, 2}), "");
   EXPECT_EQ(CheckGame(), "");
-  EXPECT_EQ(s.Session().Moves(), 2);
+  EXPECT_EQ(s.Session().Moves(), 1);
   EXPECT_EQ(s.Session().Clock().Seconds(), 67);
   s.Resize(80, 25);
-  EXPECT_EQ(s.Info(), "    01:07   2");
+  EXPECT_EQ(s.Info(), "    01:07   1");
+  EXPECT_EQ(s.Values(), before);
+  s.Key(kbLeft);  // 14 back to (4, 2)
+  EXPECT_EQ(s.Session().Moves(), 2);
   EXPECT_EQ(s.Values(), kNearlySolved);
 }
 

@@ -6,6 +6,7 @@
 // one. GETORDE_STORM_SEED and GETORDE_STORM_EVENTS override the seed and the length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -487,10 +488,11 @@ class TStorm {
     if (!why.empty()) ADD_FAILURE() << Report(why);
   }
 
-  // With nothing open, every tile wide enough for its title shows its number where the screen
-  // shows the game window, and the hole shows the board's backdrop there.
+  // With nothing open and the board shown, every tile shows its number alone on its face where
+  // the screen shows the game window, and the hole shows the board's blank backdrop there.
   std::string CheckTilesShown(TPoint size) {
     TGameWindow* g = S->Game();
+    if (!g->BoardShown()) return {};
     TPoint corner = g->MakeGlobal(TPoint{0, 0});
     TRect window(corner, corner + g->Size);
     TRect screen(1, 1, size.X - 1, size.Y - 1);
@@ -498,12 +500,14 @@ class TStorm {
     for (int r = 1; r <= g->Session().Settings().BoardSize; ++r) {
       for (int c = 1; c <= g->Session().Settings().BoardSize; ++c) {
         TTile* t = g->Board()->Tiles[r][c];
-        if (t->Size.X < 4 || t->Size.Y < 2) return {};
-        TPoint p = S->TileCell(r, c);
-        if (!window.Contains(p) || !window.Contains(TPoint{static_cast<int16_t>(p.X + 1), p.Y}))
+        const int face = t->Size.X - 1;
+        TPoint p = t->MakeGlobal(TPoint{0, static_cast<int16_t>(std::max(0, t->Size.Y / 2 - 1))});
+        if (!window.Contains(p) ||
+            !window.Contains(TPoint{static_cast<int16_t>(p.X + face - 1), p.Y}))
           continue;
-        std::string want = t->Value > 0 ? IntToStr(t->Value, 2) : "  ";
-        std::string shown = S->Text(p.X, p.Y, 2);
+        std::string want = t->Value > 0 ? std::to_string(t->Value) : "";
+        std::string shown = S->Text(p.X, p.Y, face);
+        shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
         if (shown != want)
           return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") shows '" + shown +
                  "', not '" + want + "'";

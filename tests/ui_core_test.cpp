@@ -78,6 +78,41 @@ TEST(UiCore, DialogIsDraggedByItsTitleLine) {
 
 namespace {
 
+// A button of one row has no shadow row but keeps its shadow column, a blank that parts it
+// from a button beside it; a title wider than the face loses its leading blanks first.
+TEST(UiCore, NarrowAndFlatButtonsKeepTheirTitleAndTheirGap) {
+  Scenario s;
+  s.Start([] { return new TestApp; });
+  s.OnProgram([&] {
+    auto* d = new TDialog(TRect(10, 3, 40, 12), "Test");
+    d->Insert(new TButton(TRect(2, 2, 5, 3), "12", cmYes, bfNormal));
+    d->Insert(new TButton(TRect(7, 2, 9, 3), " 7", cmYes, bfNormal));
+    d->Insert(new TButton(TRect(11, 2, 13, 4), " 7", cmYes, bfNormal));
+    d->Insert(new TButton(TRect(15, 2, 16, 3), " 7", cmYes, bfNormal));
+    d->Insert(new TButton(TRect(18, 2, 24, 3), "~O~K", cmOK, bfDefault));
+    Application->ExecuteDialog(d, nullptr);
+  });
+  // The shadow row of the button of two rows.
+  EXPECT_EQ(s.Text(21, 7, 2), " ▀");
+  const uint8_t shadow = s.Attr(21, 7);
+  struct Case {
+    int x, width;
+    std::string face;
+  } const cases[] = {{12, 3, "12"}, {17, 2, "7"}, {21, 2, "7"}, {25, 1, ""}, {28, 6, " OK  "}};
+  for (const Case& c : cases) {
+    const int gap = c.x + c.width - 1;
+    EXPECT_EQ(s.Text(c.x, 6, c.width - 1), c.face) << c.x;
+    EXPECT_EQ(s.Attr(gap, 6), shadow) << c.x;
+    if (c.width > 1) {
+      EXPECT_NE(s.Attr(c.x, 6), shadow) << c.x;
+    }
+  }
+  EXPECT_EQ(s.Text(22, 6, 1), "▄");
+  EXPECT_EQ(s.Text(25, 6, 1), " ");
+  EXPECT_EQ(s.Text(14, 6, 1), " ");
+  s.Key(kbEsc);
+}
+
 TEST(UiCore, StaticTextWrapsBreaksAndCentres) {
   struct Case {
     int width;

@@ -1,6 +1,7 @@
 #include "ui/button.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "ui/group.h"
 #include "ui/palettes.h"
@@ -42,22 +43,28 @@ void TButton::DrawState(bool down) {
   int titleRow = h / 2 - 1;
   if (titleRow < 0) titleRow = 0;
   TDrawBuffer b;
+  // A title wider than the face loses its leading blanks first, so that a number
+  // right-aligned in it keeps its digits.
+  std::string_view title = Title;
+  while (CStrLen(title) > faceWidth && !title.empty() && title.front() == ' ')
+    title.remove_prefix(1);
   for (int y = 0; y < (h > 1 ? h - 1 : 1); ++y) {
     b.MoveChar(0, U' ', face, w);
     int shift = 0;
     if (down) {
       b.MoveChar(0, U' ', shadow, 1);
       shift = 1;
-    } else if (faceWidth >= 0 && h > 1) {
-      b.MoveChar(faceWidth, y == 0 ? U'▄' : U'█', shadow, 1);
+    } else if (faceWidth >= 0) {
+      // A button of one row has no shadow row; its shadow column stays, as a gap.
+      b.MoveChar(faceWidth, h == 1 ? U' ' : y == 0 ? U'▄' : U'█', shadow, 1);
     }
     if (y == titleRow) {
-      int len = CStrLen(Title);
+      int len = CStrLen(title);
       int x = (faceWidth - len) / 2;
       if (x < 0) x = 0;
       TDrawBuffer t;
       t.MoveChar(0, U' ', face, kMaxViewWidth);
-      int n = t.MoveCStr(0, Title, colors);
+      int n = t.MoveCStr(0, title, colors);
       // Copy the title into the face only, never over the shadow column.
       for (int i = 0; i < n && x + shift + i < faceWidth + shift && x + shift + i < w; ++i)
         b.Data[x + shift + i] = t.Data[i];

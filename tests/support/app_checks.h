@@ -138,23 +138,47 @@ inline std::string CheckGame() {
 // and its tiles form a grid of equal cells from (1, 1) that fills it but for its top row and
 // left column. The board is centred in the window's space for it (the window less 14
 // columns left and right, one row at the top and bottom) within one column or row, unless it
-// had to move to stay inside the frame; it is empty only when the frame has no inside.
+// had to move to stay inside the frame. Its tiles are at least one row high and, beside the
+// column that parts them, as wide as the widest number (3 columns from 4x4 on, 2 on 3x3);
+// a frame too small for such a board holds none: the board covers the inside without tiles
+// and says "Venster te klein".
 inline std::string CheckBoardInWindow(const TGameWindow* g) {
   const TBoard* b = g->Board();
   const int n = b->BoardSize;
+  const int leastWidth = n == 3 ? 2 : 3;
   TRect inside = g->GetExtent();
   inside.Grow(-1, -1);
   TRect bounds = b->GetBounds();
-  if (inside.Empty()) {
-    if (!bounds.Empty()) return "board " + Str(bounds) + " in a window without an inside";
-  } else if (bounds.A.X < inside.A.X || bounds.A.Y < inside.A.Y || bounds.B.X > inside.B.X ||
-             bounds.B.Y > inside.B.Y) {
+  const bool fits =
+      !inside.Empty() && inside.Width() >= leastWidth * n + 1 && inside.Height() >= n + 1;
+  if (b->ShowsTiles() != fits)
+    return std::string(fits ? "no tiles shown" : "tiles shown") + " in a frame's inside of " +
+           Str(inside);
+  if (!b->Frame || !(b->Frame->GetBounds() == b->GetExtent())) return "board backdrop";
+  if (!fits) {
+    if (inside.Empty() ? !bounds.Empty() : !(bounds == inside))
+      return "board " + Str(bounds) + " without tiles in a frame's inside of " + Str(inside);
+    for (int r = 1; r <= n; ++r) {
+      for (int c = 1; c <= n; ++c) {
+        if (!b->Tiles[r][c]->GetBounds().Empty())
+          return "tile (" + std::to_string(r) + "," + std::to_string(c) + ") at " +
+                 Str(b->Tiles[r][c]->GetBounds()) + " on a board without room";
+      }
+    }
+    if (b->Frame->Text.find("Venster te klein") == std::string::npos)
+      return "the backdrop says '" + b->Frame->Text + "'";
+    return {};
+  }
+  if (bounds.A.X < inside.A.X || bounds.A.Y < inside.A.Y || bounds.B.X > inside.B.X ||
+      bounds.B.Y > inside.B.Y) {
     return "board " + Str(bounds) + " outside the frame's inside " + Str(inside);
   }
-  if (!b->Frame || !(b->Frame->GetBounds() == b->GetExtent())) return "board backdrop";
   const TRect first = b->Tiles[1][1]->GetBounds();
   const int tw = first.Width(), th = first.Height();
   if (first.A.X != 1 || first.A.Y != 1) return "tile (1,1) at " + Str(first);
+  if (tw < leastWidth || th < 1)
+    return "tiles of " + std::to_string(tw) + "x" + std::to_string(th) + " on a " +
+           std::to_string(n) + "x" + std::to_string(n) + " board";
   for (int r = 1; r <= n; ++r) {
     for (int c = 1; c <= n; ++c) {
       TRect want(1 + tw * (c - 1), 1 + th * (r - 1), 1 + tw * c, 1 + th * r);

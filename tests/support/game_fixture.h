@@ -1,6 +1,7 @@
 // Helpers for scenario tests of the whole game on the headless driver.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -67,11 +68,11 @@ class GameScenario : public Scenario {
       Game()->StartFrom(puzzle);
     });
   }
-  // The screen cell in the middle of a tile's title.
+  // The screen cell in the middle of a tile's title (on the one row of a tile that has one).
   TPoint TileCell(int row, int col) const {
     TTile* t = Game()->Board()->Tiles[row][col];
-    return t->MakeGlobal(
-        TPoint{static_cast<int16_t>((t->Size.X - 3) / 2), static_cast<int16_t>(t->Size.Y / 2 - 1)});
+    return t->MakeGlobal(TPoint{static_cast<int16_t>((t->Size.X - 3) / 2),
+                                static_cast<int16_t>(std::max(0, t->Size.Y / 2 - 1))});
   }
   void ClickTile(int row, int col) {
     TPoint p = TileCell(row, col);
