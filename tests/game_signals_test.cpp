@@ -92,6 +92,7 @@ class TGame {
       setenv("LC_ALL", "C.UTF-8", 1);
       setenv("XDG_CACHE_HOME", (Home / "cache").c_str(), 1);
       setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
+      setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
       rlimit none{0, 0}, files{fileLimit, fileLimit};
       setrlimit(RLIMIT_CORE, &none);
       setrlimit(RLIMIT_FSIZE, &files);
