@@ -31,10 +31,17 @@ TGameKeeper::~TGameKeeper() {
 void TGameKeeper::Notice(const TGameSession& session, int64_t nowMs) {
   TSavedGame record = RecordOf(session);
   if (Latest && *Latest == record) return;
+  // The play clock going on alone is written with the next change or on the way out, not
+  // every second.
+  const bool onlyTime = Latest && Latest->Game && record.Game && [&] {
+    TSavedGame same = record;
+    same.Game->PlayMillis = Latest->Game->PlayMillis;
+    return same == *Latest;
+  }();
   Latest = std::move(record);
   // Due at the start of a whole second, between one and two seconds on: the event loop wakes
   // just after it anyway for the play clock, so a save costs no wake-up of its own.
-  if (Due < 0) Due = (nowMs / 1000 + kSaveDelayMs / 1000) * 1000;
+  if (Due < 0 && !onlyTime) Due = (nowMs / 1000 + kSaveDelayMs / 1000) * 1000;
   if (Store.Ownership() != TGameStore::TOwnership::Owner) return;
   std::string why;
   if (!CheckSavedGame(*Latest, &why)) return;

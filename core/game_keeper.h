@@ -30,7 +30,8 @@ class TGameKeeper {
   TGameStore::TLoad Load() { return Store.Load(); }
   // Looks at the game as it is now: when it differs from what was last noticed, the latest
   // state for a signal is made ready and a write is due kSaveDelayMs after the first change
-  // not written yet.
+  // not written yet. The play time alone going on makes no write due: it is written with the
+  // next change, and on the way out.
   void Notice(const TGameSession& session, int64_t nowMs);
   // Writes the latest state when a write is due at `nowMs`.
   void Poll(int64_t nowMs);

@@ -56,6 +56,14 @@ TEST(GameKeeper, ChangesAreWrittenTogetherOnceTheirSecondComes) {
   // Nothing new: no save due.
   keeper.Notice(s, now += 50);
   EXPECT_FALSE(keeper.SavePending());
+  // The clock going on alone makes no save due; the way out writes it.
+  ASSERT_TRUE(s.UpdateClock(now += 3000));
+  keeper.Notice(s, now);
+  EXPECT_FALSE(keeper.SavePending());
+  EXPECT_EQ(OnDisk(dir)->Game->PlayMillis, saved->Game->PlayMillis);
+  EXPECT_EQ(keeper.SaveNow(), TGameStore::TSaveResult::Saved);
+  EXPECT_EQ(OnDisk(dir)->Game->PlayMillis, s.Clock().Ms());
+  EXPECT_GT(s.Clock().Ms(), saved->Game->PlayMillis);
 }
 
 TEST(GameKeeper, ASignalWritesTheLatestState) {
