@@ -27,7 +27,7 @@ constexpr char kUsage[] =
     "pijltoetsen.\n"
     "\n"
     "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze,\n"
-    "         Alt+X afsluiten.\n"
+    "         Alt+Backspace zet terug, Alt+R zet opnieuw, Alt+X afsluiten.\n"
     "\n"
     "  --new      begint een nieuw spel, ook als er een onafgemaakt spel bewaard is;\n"
     "             het spel wordt bewaard in $XDG_STATE_HOME/getorde/game\n"

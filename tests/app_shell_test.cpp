@@ -81,6 +81,18 @@ TEST(AppShell, EveryMenuItemChoosesItsCommand) {
   }
 }
 
+// What an earlier program in the process disabled does not carry over into a new one.
+TEST(AppShell, ANewProgramStartsWithEveryCommandEnabled) {
+  TView::SetCommandEnabled(cmUndo, false);
+  menu_app::Log log;
+  {
+    Scenario s;
+    s.Start([&log] { return new menu_app::MenuApp(&log); });
+    s.Keys({kbAltE, 'z'});
+    EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmUndo});
+  }
+}
+
 // Every status key sends its command, by its key and by a click on its text.
 TEST(AppShell, EveryStatusKeyChoosesItsCommand) {
   struct Case {
