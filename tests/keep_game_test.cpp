@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/game_record.h"
+#include "core/saved_game.h"
 #include "game/commands.h"
 #include "support/app_checks.h"
 #include "support/game_fixture.h"
@@ -168,6 +171,51 @@ TEST(KeepGame, AMoveIsWrittenWithinTwoSeconds) {
   EXPECT_EQ(moves(), 1);
   // Woken about once for each tick of the clock, nothing in between.
   EXPECT_LE(s.Driver.Polls - polls, 3 * 20);
+}
+
+// A second game running at once plays without saving, and says so once, in a box after the
+// start; the same for a damaged file, which is moved aside.
+TEST(KeepGame, WhatTheStoreHasToSayIsShownOnceAfterTheStart) {
+  struct Case {
+    const char* name;
+    bool otherGame;
+    const char* says;
+  } cases[] = {
+      {"another game owns the file", true, "Er speelt al een ander spel"},
+      {"a damaged file", false, "onleesbaar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(std::string(std::getenv("XDG_STATE_HOME")) + "/getorde");
+    std::optional<TGameStore> other;
+    if (c.otherGame) {
+      other.emplace(std::string(std::getenv("XDG_STATE_HOME")) + "/getorde");
+      ASSERT_EQ(other->Claim(), TGameStore::TOwnership::Owner);
+    } else {
+      std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/getorde");
+      std::ofstream(StateFile()) << "getorde-game 1\nsize 9\n";
+    }
+    GameScenario s;
+    s.KeepSavedGame = true;
+    s.StartGame();
+    ASSERT_EQ(TopKind(), TTop::OtherDialog);
+    auto* box = dynamic_cast<TGroup*>(Application->TopView());
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(app_checks::StaticTextOf(box).find(c.says), std::string::npos)
+        << app_checks::StaticTextOf(box);
+    s.Key(kbEnter);
+    EXPECT_EQ(TopKind(), TTop::App);
+    // The game plays, and nothing more is said.
+    s.Keys({kbLeft, kbUp, kbRight, kbDown});
+    s.Advance(2500);
+    EXPECT_EQ(TopKind(), TTop::App);
+    EXPECT_GT(s.Session().Moves(), 0);
+    s.Key(kbAltX);
+    // Only the owner writes: the other game's file stays as it is.
+    if (c.otherGame) {
+      EXPECT_FALSE(std::filesystem::exists(StateFile()));
+    }
+  }
 }
 
 }  // namespace
