@@ -151,6 +151,23 @@ TEST(KeepGame, TheNextRunTakesUpTheGameAsItWas) {
   EXPECT_EQ(startCells, kStart3);
 }
 
+// A move and Alt+X in one burst of input, with no idle moment between them: the way out still
+// writes the move.
+TEST(KeepGame, TheWayOutWritesWhatCameJustBefore) {
+  GameScenario s;
+  s.StartGame();
+  s.NewGameOfSize(3);
+  s.SetBoard(kStart3);
+  s.Driver.PushKey(kbLeft);
+  s.Key(kbAltX);
+  ASSERT_TRUE(s.Finished());
+  std::ifstream in(StateFile());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<TSavedGame> game = ParseSavedGame(text, nullptr);
+  ASSERT_TRUE(game && game->Game);
+  EXPECT_EQ(game->Game->History, std::vector<TMove>{mvLeft});
+}
+
 // A change is written within two seconds, while the loop sleeps as when idle.
 TEST(KeepGame, AMoveIsWrittenWithinTwoSeconds) {
   GameScenario s;
