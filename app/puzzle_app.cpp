@@ -79,24 +79,21 @@ void TPuzzleApp::Idle() {
   if (!StartNotesShown) {
     StartNotesShown = true;
     ShowScoreNotes();
-    ShowKeeperNotes();
   }
   if (GameWindow) GameWindow->Idle();
   if (Keeper && GameWindow) {
     const int64_t now = GetMonotonicMs();
     Keeper->Notice(GameWindow->Session(), now);
     Keeper->Poll(now);
-    // A save that failed says so once, when no box is open.
+    // What the start found, or a save that failed, is said once, when no box is open.
     if (TopView() == this) ShowKeeperNotes();
   }
 }
 
 int TPuzzleApp::IdleWaitLimit() {
-  int limit = GameWindow ? GameWindow->WaitLimit() : -1;
   // A save due is a time to wake up at.
-  const int save = Keeper ? Keeper->WaitLimit(GetMonotonicMs()) : -1;
-  if (save >= 0 && (limit < 0 || save < limit)) limit = save;
-  return limit;
+  return EarlierWaitLimit(GameWindow ? GameWindow->WaitLimit() : -1,
+                          Keeper ? Keeper->WaitLimit(GetMonotonicMs()) : -1);
 }
 
 void TPuzzleApp::GetEvent(TEvent& event) {

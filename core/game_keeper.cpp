@@ -17,6 +17,12 @@ std::atomic<TGameKeeper*> gSignalKeeper{nullptr};
 
 }  // namespace
 
+int EarlierWaitLimit(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
 TGameKeeper::TGameKeeper(std::string dir) : Store(dir), DirPath(std::move(dir)) {
   FilePath = Store.Path();
   // A name the cleaning of leftover temporary files knows: ".tmp-", the pid, six characters.

@@ -17,6 +17,9 @@
 // second after it.
 constexpr int64_t kSaveDelayMs = 2000;
 
+// The earlier of two wait limits in milliseconds, where a negative one is none.
+int EarlierWaitLimit(int a, int b);
+
 class TGameKeeper {
  public:
   // `dir` is the state folder; empty when there is none.

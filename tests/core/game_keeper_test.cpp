@@ -31,6 +31,14 @@ std::optional<TSavedGame> OnDisk(const std::string& dir) {
   return ParseSavedGame(*text, nullptr);
 }
 
+TEST(GameKeeper, TheEarlierOfTwoWaitLimits) {
+  struct Case {
+    int a, b, earlier;
+  } cases[] = {{-1, -1, -1},    {-1, 300, 300},  {300, -1, 300}, {0, 300, 0},
+               {500, 300, 300}, {300, 500, 300}, {-1, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(EarlierWaitLimit(c.a, c.b), c.earlier) << c.a << " " << c.b;
+}
+
 TEST(GameKeeper, ChangesAreWrittenTogetherOnceTheirSecondComes) {
   TempDir home;
   const std::string dir = home / "getorde";
