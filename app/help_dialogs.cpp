@@ -17,17 +17,17 @@ const std::string_view ExplainText =
 // What each item of the Extra menu does, in the menu's order: one paragraph each in the
 // "Uitleg Extra" dialog, which grows with the list.
 const std::string_view ExtraHelpTexts[] = {
-    "Tip (Alt+T): de computer doet de volgende zet voor je, bij 3×3 en 4×4 van een "
-    "kortste oplossing, bij 5×5 van de beste oplossing die hij vindt (niet altijd de "
-    "kortste). Het geschoven getal licht even op.",
-    "Oplossen: de computer speelt de oplossing helemaal voor, ongeveer zeven zetten per "
-    "seconde; een toets of een muisklik stopt het.",
-    "Zet terug (Alt+Backspace): de laatste zet wordt teruggenomen, zo nodig tot aan de "
-    "beginstand.",
-    "Beste tijden: de tien snelste opgeloste spellen van elke bordgrootte. Een spel waarin "
-    "Tip of Oplossen is gebruikt, telt niet mee.",
-    "Elke zet telt mee, ook die van Tip, Oplossen en Zet terug. Kan een spel niet uitkomen, "
-    "dan zeggen Tip en Oplossen dat en bieden een nieuw spel aan.",
+    "Tip (Alt+T): de computer doet de volgende zet voor je, bij 3×3 en 4×4 van een kortste "
+    "oplossing, bij 5×5 van de beste oplossing die hij vindt. Oplossen: hij speelt alles voor, "
+    "tot een toets of klik.",
+    "Zet terug (Alt+Backspace) neemt de laatste zet terug, zo nodig tot aan de beginstand; Zet "
+    "opnieuw (Alt+R) doet een teruggenomen zet weer, tot je een andere zet doet.",
+    "Beste tijden: de tien snelste spellen per bordgrootte, zonder hulp.",
+    "Elke zet telt mee, ook die van Tip, Oplossen, Zet terug en Zet opnieuw. Kan een spel niet "
+    "uitkomen, dan zeggen Tip en Oplossen dat.",
+    "Spel en instellingen blijven bewaard in $XDG_STATE_HOME/getorde/game "
+    "(~/.local/state/getorde/game); een nieuwe start gaat verder, getorde --new begint "
+    "opnieuw.",
 };
 
 // One line of the box per line here: clang-format would break them at the macros.

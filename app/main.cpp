@@ -12,6 +12,7 @@
 #include "app/puzzle_app.h"
 #include "app/scores_command.h"
 #include "app/solve_command.h"
+#include "core/game_keeper.h"
 #include "core/worker_thread.h"
 #include "ui/system.h"
 #include "ui/terminal_driver.h"
@@ -19,15 +20,19 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Gebruik: getorde [--help | --version | --scores | --solve [--stats]]\n"
+    "Gebruik: getorde [--new | --help | --version | --scores | --solve [--stats]]\n"
     "\n"
     "Getallenordenaar: schuif de getallen op volgorde, rij voor rij, met het lege\n"
     "vak rechtsonder. Klik een getal naast het lege vak aan of gebruik de\n"
     "pijltoetsen.\n"
     "\n"
     "Toetsen: pijltoetsen schuiven, F1 uitleg, F10 menu, Alt+P pauze,\n"
-    "         Alt+T tip, Alt+Backspace zet terug, Alt+X afsluiten.\n"
+    "         Alt+T tip, Alt+Backspace zet terug, Alt+R zet opnieuw,\n"
+    "         Alt+X afsluiten.\n"
     "\n"
+    "  --new      begint een nieuw spel, ook als er een onafgemaakt spel bewaard is;\n"
+    "             het spel wordt bewaard in $XDG_STATE_HOME/getorde/game\n"
+    "             (~/.local/state/getorde/game) en bij de start voortgezet\n"
     "  --help     deze tekst\n"
     "  --version  de versie\n"
     "  --scores   de beste tijden per bordgrootte, uit\n"
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
   // instead of killing the program with the terminal still raw.
   signal(SIGXFSZ, SIG_IGN);
   if (int status = 0; RunSolveCommandLine(argc, argv, &status)) return status;
+  bool newGame = false;
   if (argc > 1) {
     // One option at most; anything else is named in the error.
     const char* bad = argc > 2 ? argv[2] : nullptr;
@@ -76,17 +82,21 @@ int main(int argc, char** argv) {
     if (!bad && std::strcmp(argv[1], "--version") == 0) {
       return PrintText(kVersion);
     }
-    if (!bad && std::strcmp(argv[1], "--scores") == 0) {
+    if (!bad && std::strcmp(argv[1], "--new") == 0) {
+      newGame = true;
+    } else if (!bad && std::strcmp(argv[1], "--scores") == 0) {
       if (!ClosedAtStart().Out) return RunScoresCommand(stdout, stderr);
       std::fputs(WriteFailedMessage(EBADF).c_str(), stderr);
       return 1;
     }
-    if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0 &&
-                 std::strcmp(argv[1], "--scores") != 0))
-      bad = argv[1];
-    std::fprintf(stderr, "getorde: onbekend argument '%s'\n", EscapeControls(bad).c_str());
-    std::fputs("Probeer 'getorde --help'.\n", stderr);
-    return 2;
+    if (!newGame) {
+      if (!bad || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "--version") != 0 &&
+                   std::strcmp(argv[1], "--scores") != 0 && std::strcmp(argv[1], "--new") != 0))
+        bad = argv[1];
+      std::fprintf(stderr, "getorde: onbekend argument '%s'\n", EscapeControls(bad).c_str());
+      std::fputs("Probeer 'getorde --help'.\n", stderr);
+      return 2;
+    }
   }
 
   std::string why;
@@ -98,8 +108,11 @@ int main(int argc, char** argv) {
   SetDriver(&driver);
   // Seeded before the application exists: building it already draws the first board.
   Randomize();
-  new TPuzzleApp;
+  new TPuzzleApp(newGame);
+  // The game in progress is written when a signal ends or suspends the program.
+  TTerminalDriver::SetKeepHook(&TGameKeeper::SaveFromSignal);
   Application->Run();
+  TTerminalDriver::SetKeepHook(nullptr);
   TProgram* app = Application;
   delete app;
   SetDriver(nullptr);

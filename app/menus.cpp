@@ -10,13 +10,14 @@ TMenu* NewPuzzleMenus() {
           NewItem("~P~auze", "Alt+P", kbAltP, cmPause, 0,
                   NewLine(NewItem("~I~nstelling...", "", 0, cmSettings, 0,
                                   NewLine(NewItem("~A~fsluiten", "Alt+X", kbAltX, cmQuit, 0)))))));
-  TMenuItem* extra =
-      NewItem("~T~ip", "Alt+T", kbAltT, cmTip, 0,
-              NewItem("~O~plossen", "", 0, cmSolve, 0,
-                      NewItem("~Z~et terug", "Alt+Backspace", kbAltBack, cmUndo, 0,
+  TMenuItem* extra = NewItem(
+      "~T~ip", "Alt+T", kbAltT, cmTip, 0,
+      NewItem("~O~plossen", "", 0, cmSolve, 0,
+              NewItem("~Z~et terug", "Alt+Backspace", kbAltBack, cmUndo, 0,
+                      NewItem("Zet ~o~pnieuw", "Alt+R", kbAltR, cmRedo, 0,
                               NewLine(NewItem("~B~este tijden...", "", 0, cmBestTimes, 0,
                                               NewLine(NewItem("~U~itleg Extra...", "", 0,
-                                                              cmExplainExtra, 0, nullptr)))))));
+                                                              cmExplainExtra, 0, nullptr))))))));
   TMenuItem* help =
       NewItem("~U~itleg", "F1", kbF1, cmExplain, 0, NewItem("~I~nformatie", "", 0, cmAbout, 0));
   return NewMenu(

@@ -3,12 +3,14 @@
 #include "app/info_status_line.h"
 #include "app/menus.h"
 #include "app/title_menu_bar.h"
+#include "core/game_record.h"
 #include "core/state_file.h"
 #include "dialogs/best_times_dialog.h"
 #include "game/commands.h"
 #include "ui/desktop.h"
+#include "ui/system.h"
 
-TPuzzleApp::TPuzzleApp() {
+TPuzzleApp::TPuzzleApp(bool newGame) {
   InitApplication();
   // Read before the first game, so that an unreadable file is moved aside at once.
   Scores = new TScoreBook(StateDir(TXdgKind::Data));
@@ -20,6 +22,16 @@ TPuzzleApp::TPuzzleApp() {
     return;
   }
   GameWindow->SetScores(Scores);
+  // The saved game: taken up when it is unfinished, else its settings for a fresh board.
+  Keeper = new TGameKeeper(StateDir(TXdgKind::State));
+  TGameStore::TLoad load = Keeper->Load();
+  if (load.Game) {
+    TSavedGame record = std::move(*load.Game);
+    if (newGame) record.Game.reset();
+    RestoreSession(GameWindow->Session(), record, Random);
+  }
+  Keeper->ServeSignals();
+  Keeper->Notice(GameWindow->Session(), GetMonotonicMs());
   GameWindow->SetInfoSink([](std::string_view text, std::string_view busy) {
     if (auto* line = dynamic_cast<TInfoStatusLine*>(StatusLine)) line->SetInfoText(text, busy);
   });
@@ -27,6 +39,12 @@ TPuzzleApp::TPuzzleApp() {
 }
 
 TPuzzleApp::~TPuzzleApp() {
+  if (Keeper && GameWindow) {
+    Keeper->Notice(GameWindow->Session(), GetMonotonicMs());
+    Keeper->SaveNow();
+  }
+  delete Keeper;
+  Keeper = nullptr;
   delete GameWindow;
   GameWindow = nullptr;
   delete Scores;
@@ -63,10 +81,19 @@ void TPuzzleApp::Idle() {
     ShowScoreNotes();
   }
   if (GameWindow) GameWindow->Idle();
+  if (Keeper && GameWindow) {
+    const int64_t now = GetMonotonicMs();
+    Keeper->Notice(GameWindow->Session(), now);
+    Keeper->Poll(now);
+    // What the start found, or a save that failed, is said once, when no box is open.
+    if (TopView() == this) ShowKeeperNotes();
+  }
 }
 
 int TPuzzleApp::IdleWaitLimit() {
-  return GameWindow ? GameWindow->WaitLimit() : -1;
+  // A save due is a time to wake up at.
+  return EarlierWaitLimit(GameWindow ? GameWindow->WaitLimit() : -1,
+                          Keeper ? Keeper->WaitLimit(GetMonotonicMs()) : -1);
 }
 
 void TPuzzleApp::GetEvent(TEvent& event) {
@@ -88,6 +115,11 @@ void TPuzzleApp::InitStatusLine() {
 
 void TPuzzleApp::ShowScoreNotes() {
   for (const std::string& note : Scores->TakeNotes()) ShowNotice(note);
+}
+
+void TPuzzleApp::ShowKeeperNotes() {
+  if (!Keeper) return;
+  for (const std::string& note : Keeper->TakeNotes()) ShowNotice(note);
 }
 
 void TPuzzleApp::BestTimes() {

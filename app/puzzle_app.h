@@ -3,14 +3,17 @@
 // two help commands and the best times.
 #pragma once
 
+#include "core/game_keeper.h"
 #include "core/scores.h"
 #include "game/game_window.h"
 #include "ui/program.h"
 
 class TPuzzleApp : public TApplication {
  public:
-  TPuzzleApp();
-  // Frees the game window first, then the framework's views.
+  // Takes up the saved game unfinished, unless `newGame`: then, as after a solved game or
+  // none, a fresh board with the remembered settings.
+  explicit TPuzzleApp(bool newGame = false);
+  // Keeps the game, then frees the game window first, then the framework's views.
   ~TPuzzleApp() override;
 
   void HandleEvent(TEvent& event) override;
@@ -33,10 +36,14 @@ class TPuzzleApp : public TApplication {
   void BestTimes();
   // What the score book has to tell the player, each in a box.
   void ShowScoreNotes();
+  // What the saved game has to tell the player, each in a box.
+  void ShowKeeperNotes();
 
   TGameWindow* GameWindow = nullptr;
   // The best times in the data folder, read at the start.
   TScoreBook* Scores = nullptr;
+  // The game in progress, kept in the state folder while it is played.
+  TGameKeeper* Keeper = nullptr;
   // Whether what the reading at the start had to say has been shown.
   bool StartNotesShown = false;
 };

@@ -109,6 +109,31 @@ bool TGameSession::StartFrom(const TPuzzle& start, bool permuted) {
   return true;
 }
 
+bool TGameSession::TakeUp(const TGameSettings& settings, const TPuzzle& start, bool permuted,
+                          std::vector<TMove> path, size_t done, int16_t moves, int64_t playMs,
+                          bool assisted) {
+  if (start.Size() != settings.BoardSize || start.Size() < 3 || start.Size() > kMaxBoardSize ||
+      done > path.size())
+    return false;
+  TPuzzle board = start, probe = start;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!probe.Slide(path[i])) return false;
+    if (i < done) board = probe;
+  }
+  Options = settings;
+  StartBoard = start;
+  Current = board;
+  Path = std::move(path);
+  Done = done;
+  Count = std::clamp<int16_t>(moves, 0, INT16_MAX);
+  Time.Set(playMs);
+  IsPaused = false;
+  FromPermutation = permuted;
+  WasAssisted = assisted;
+  Changed();
+  return true;
+}
+
 void TGameSession::Restart() {
   Begin(StartBoard, FromPermutation, true);
 }

@@ -137,6 +137,13 @@ class TGameSession {
   // the old state can be dropped in one place.
   void SetChangeListener(std::function<void()> listener) { OnChange = std::move(listener); }
 
+  // A game taken up again as it was left: with `settings`, from `start`, the moves of `path` of
+  // which the first `done` are made (the rest can be redone), the count, the play time (stopped, to
+  // go on with the next move) and whether the computer helped. False, with nothing changed, when
+  // `start` is not of the settings' size or the path is no series of legal moves from it.
+  // Tells the change listener once.
+  bool TakeUp(const TGameSettings& settings, const TPuzzle& start, bool permuted,
+              std::vector<TMove> path, size_t done, int16_t moves, int64_t playMs, bool assisted);
   // For a game taken up again: the count and the play time (stopped).
   void SetCount(int16_t moves) { Count = moves; }
   void SetPlayMs(int64_t ms) { Time.Set(ms); }

@@ -250,6 +250,35 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   return true;
 }
 
+bool WriteFileFromSignal(const char* path, const char* tmp, const char* dir, const char* bytes,
+                         size_t n) {
+  const int savedErrno = errno;
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool ok = fd >= 0;
+  while (ok && n > 0) {
+    ssize_t w = write(fd, bytes, n);
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) {
+      bytes += w;
+      n -= static_cast<size_t>(w);
+    }
+  }
+  if (fd >= 0) {
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+  }
+  ok = ok && rename(tmp, path) == 0;
+  if (!ok) {
+    if (fd >= 0) unlink(tmp);
+  } else if (int d = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    fsync(d);
+    close(d);
+  }
+  errno = savedErrno;
+  return ok;
+}
+
 std::string KeepAside(const std::string& path, std::string* error) {
   char stamp[32];
   std::time_t now = std::time(nullptr);

@@ -38,6 +38,11 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxByte
 // is untouched, and `error` says what failed. Temporary files that a write killed part way
 // left in the folder are removed first (see RemoveLeftoverTempFiles).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// The same with async-signal-safe calls only, for a signal handler: `bytes` go to the
+// temporary file `tmp` (beside `path`, made anew), flushed, renamed over `path`, and the folder
+// `dir` flushed. False, with `tmp` removed, on any failure.
+bool WriteFileFromSignal(const char* path, const char* tmp, const char* dir, const char* bytes,
+                         size_t n);
 // The first half of that: the new temporary file beside `path`, written and flushed, and its
 // name; empty with `error` set (and nothing left behind) when it cannot be written.
 std::string WriteTempFile(const std::string& path, const std::string& bytes, std::string* error);

@@ -13,6 +13,7 @@ enum : uint16_t {
   cmSolve = 106,
   cmUndo = 107,
   cmBestTimes = 108,
+  cmRedo = 109,
   // The tile at (row, column) sends cmTileBase + (row - 1) * 5 + (column - 1).
   cmTileBase = 200,
 };

@@ -108,6 +108,11 @@ void TGameWindow::ChangeBounds(const TRect& bounds) {
 void TGameWindow::HandleEvent(TEvent& event) {
   TDialog::HandleEvent(event);
   if (event.What == evCommand) {
+    // A command that cannot act now does nothing, however it was sent.
+    if (!CommandEnabled(event.Command)) {
+      ClearEvent(event);
+      return;
+    }
     switch (event.Command) {
       case cmSettings:
         ChangeSettings();
@@ -123,6 +128,9 @@ void TGameWindow::HandleEvent(TEvent& event) {
         break;
       case cmUndo:
         Undo();
+        break;
+      case cmRedo:
+        Redo();
         break;
       case cmTip:
         if (BoardShown()) Helper->Tip();
@@ -214,6 +222,15 @@ void TGameWindow::UpdateStatus() {
   const std::string_view busy =
       Helper && Helper->Thinking() ? std::string_view(Helper->InfoText()) : std::string_view();
   if (ShowInfoText) ShowInfoText(text, busy);
+  UpdateCommands();
+}
+
+void TGameWindow::UpdateCommands() {
+  const bool solved = Game.IsSolved();
+  SetCommandEnabled(cmUndo, !Game.History().empty());
+  SetCommandEnabled(cmRedo, !Game.RedoMoves().empty());
+  SetCommandEnabled(cmTip, !solved);
+  SetCommandEnabled(cmSolve, !solved);
 }
 
 void TGameWindow::PuzzleSolved() {

@@ -60,7 +60,8 @@ class TGameWindow : public TDialog, private TAssistHost {
   // Makes the last move taken back again; it counts as a move. False, with nothing changed,
   // while the board is not shown or when there is nothing to redo.
   bool Redo();
-  // Composes the info text (play time, move count, what the computer does) and hands it on.
+  // Composes the info text (play time, move count, what the computer does) and hands it on;
+  // the commands that cannot act on the game as it is are disabled.
   void UpdateStatus();
   // The solved prompt, after it the news of a record; then a new game or the same start again.
   void PuzzleSolved();
@@ -92,6 +93,8 @@ class TGameWindow : public TDialog, private TAssistHost {
   // The one place where a change of the game (other than a move forward) is shown: whatever
   // showed or helped with the old state is dropped, and the board shows the new one.
   void GameChanged();
+  // Zet terug, Zet opnieuw, Tip and Oplossen enabled as they can act now.
+  void UpdateCommands();
   // Takes the board out of the window and frees it.
   void DisposeBoard();
   // The space the board is laid out in: the window less 14 columns left and right and one

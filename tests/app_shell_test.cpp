@@ -52,13 +52,16 @@ TEST(AppShell, EveryMenuItemChoosesItsCommand) {
       {"Afsluiten", kbAltS, 2, 'a', 8, "Afsluiten  Alt+X", cmQuit},
       {"Tip", kbAltE, 8, 't', 2, "Tip", cmTip},
       {"Oplossen", kbAltE, 8, 'o', 3, "Oplossen", cmSolve},
-      {"Zet terug", kbAltE, 8, 'z', 4, "Zet terug", cmUndo},
-      {"Beste tijden", kbAltE, 8, 'b', 6, "Beste tijden...", cmBestTimes},
+      {"Zet terug", kbAltE, 8, 'z', 4, "Zet terug  Alt+Backspace", cmUndo},
+      // Its letter is Oplossen's, which comes first: chosen by Alt+R, the arrows or the mouse.
+      {"Zet opnieuw", kbAltE, 8, 0, 5, "Zet opnieuw        Alt+R", cmRedo},
+      {"Beste tijden", kbAltE, 8, 'b', 7, "Beste tijden...", cmBestTimes},
       {"Uitleg", kbAltH, 15, 'u', 2, "Uitleg  F1", cmExplain},
       {"Informatie", kbAltH, 15, 'i', 3, "Informatie", cmAbout},
   };
   for (bool byMouse : {false, true}) {
     for (const Case& c : cases) {
+      if (!byMouse && c.letter == 0) continue;
       menu_app::Log log;
       {
         Scenario s;
@@ -75,6 +78,18 @@ TEST(AppShell, EveryMenuItemChoosesItsCommand) {
             << c.name << (byMouse ? " by mouse" : " by letter");
       }
     }
+  }
+}
+
+// What an earlier program in the process disabled does not carry over into a new one.
+TEST(AppShell, ANewProgramStartsWithEveryCommandEnabled) {
+  TView::SetCommandEnabled(cmUndo, false);
+  menu_app::Log log;
+  {
+    Scenario s;
+    s.Start([&log] { return new menu_app::MenuApp(&log); });
+    s.Keys({kbAltE, 'z'});
+    EXPECT_EQ(log.Commands, std::vector<uint16_t>{cmUndo});
   }
 }
 

@@ -92,6 +92,7 @@ class TGame {
       setenv("LC_ALL", "C.UTF-8", 1);
       setenv("XDG_CACHE_HOME", (Home / "cache").c_str(), 1);
       setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
+      setenv("XDG_STATE_HOME", (Home / "state").c_str(), 1);
       // The game ends on purpose while a cancelled build's threads still run: not a leak.
       const char* tsan = std::getenv("TSAN_OPTIONS");
       setenv("TSAN_OPTIONS", (std::string(tsan ? tsan : "") + " report_thread_leaks=0").c_str(), 1);

@@ -14,10 +14,15 @@ bool IsLine(const TMenuItem* p) {
   return p->Name.empty();
 }
 
+// Disabled by itself, or its command cannot act now.
+bool IsDisabled(const TMenuItem* p) {
+  return p->Disabled || (p->Command != 0 && !TView::CommandEnabled(p->Command));
+}
+
 TMenuItem* FindHotKey(TMenu* menu, uint16_t keyCode) {
   if (!menu || keyCode == 0) return nullptr;
   for (TMenuItem* p = menu->Items; p; p = p->Next) {
-    if (IsLine(p) || p->Disabled) continue;
+    if (IsLine(p) || IsDisabled(p)) continue;
     if (p->SubMenu) {
       if (TMenuItem* q = FindHotKey(p->SubMenu, keyCode)) return q;
     } else if (p->Command != 0 && p->KeyCode == keyCode) {
@@ -29,7 +34,7 @@ TMenuItem* FindHotKey(TMenu* menu, uint16_t keyCode) {
 
 // The colours of an item: plain text in the low byte, the hot letter in the high byte.
 uint16_t ItemColors(TView* v, const TMenuItem* p, bool selected) {
-  if (p->Disabled) return v->GetColor(selected ? 0x0505 : 0x0202);
+  if (IsDisabled(p)) return v->GetColor(selected ? 0x0505 : 0x0202);
   return v->GetColor(selected ? 0x0604 : 0x0301);
 }
 
@@ -199,7 +204,7 @@ void TMenuView::HandleEvent(TEvent& event) {
     case evKeyDown: {
       if (char c = GetAltChar(event.KeyCode)) {
         TMenuItem* p = FindItem(c);
-        if (p && !p->Disabled && p->SubMenu) {
+        if (p && !IsDisabled(p) && p->SubMenu) {
           ClearEvent(event);
           Activate(p, true, nullptr);
           break;
@@ -216,7 +221,7 @@ void TMenuView::HandleEvent(TEvent& event) {
       if (!p) {
         char c = GetAltChar(event.KeyCode);
         TMenuItem* q = c ? FindItem(c) : nullptr;
-        if (q && !q->Disabled && !q->SubMenu && q->Command) p = q;
+        if (q && !IsDisabled(q) && !q->SubMenu && q->Command) p = q;
       }
       if (p) {
         event.What = evCommand;
@@ -249,7 +254,7 @@ uint16_t TMenuView::Execute() {
   while (!Ending) {
     TEvent e;
     bool passed = false;  // e comes back from the box that was open
-    if (KeepOpen && Current && Current->SubMenu && !Current->Disabled && Owner) {
+    if (KeepOpen && Current && Current->SubMenu && !IsDisabled(Current) && Owner) {
       switch (RunSubMenu(e)) {
         case boxEnded:
           Ending = true;
@@ -319,7 +324,7 @@ void TMenuView::EndWith(const TEvent& e) {
 }
 
 void TMenuView::Choose(TMenuItem* p) {
-  if (!p || p->Disabled) return;
+  if (!p || IsDisabled(p)) return;
   if (p->SubMenu) {
     KeepOpen = true;
   } else if (p->Command != 0) {
@@ -334,7 +339,7 @@ void TMenuView::HandleMouse(const TEvent& e) {
     TMenuItem* p = ItemAt(MakeLocal(e.Mouse.Where));
     Highlight(p);
     if (Horizontal) {
-      KeepOpen = p && p->SubMenu && !p->Disabled;
+      KeepOpen = p && p->SubMenu && !IsDisabled(p);
       if (e.What == evMouseUp) {
         // Released on a menu name: the box stays open for the keyboard.
         if (!p)

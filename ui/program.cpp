@@ -28,6 +28,8 @@ TProgram::TProgram() : TGroup(TRect(TPoint{}, DriverSize())) {
   ScreenBuffer().Resize(Size.X, Size.Y);
   State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed | sfActive;
   Options = 0;
+  // What an earlier program in this process disabled does not carry over.
+  EnableAllCommands();
 }
 
 TProgram::~TProgram() {

@@ -65,6 +65,11 @@ struct TOwnedTerminal {
 };
 
 TOwnedTerminal g;
+std::atomic<void (*)()> gKeepHook{nullptr};
+
+void RunKeepHook() {
+  if (void (*hook)() = gKeepHook.load()) hook();
+}
 TStoppableClock gRunTime;
 
 int64_t RawMonotonicMs() {
@@ -197,6 +202,13 @@ void OnExitSignal(int sig) {
   DieOf(sig);
 }
 
+// The program is told to end: the terminal first, then what it keeps.
+void OnQuitSignal(int sig) {
+  LeaveTerminal();
+  RunKeepHook();
+  DieOf(sig);
+}
+
 TJobPlace CurrentJobPlace() {
   TJobPlace place;
   place.Pid = getpid();
@@ -217,6 +229,7 @@ void OnStop(int) {
     return;
   }
   LeaveTerminal();
+  RunKeepHook();
   gRunTime.Stopping(RawMonotonicMs());
   // Stop by SIGTSTP with its default action rather than by SIGSTOP: the kernel discards it
   // when no shell could ever continue the process (an orphaned process group), where SIGSTOP
@@ -319,7 +332,7 @@ void InstallHandlers() {
       sa.sa_handler = OnResize;
       sa.sa_flags = SA_RESTART;
     } else {
-      sa.sa_handler = OnExitSignal;
+      sa.sa_handler = OnQuitSignal;
     }
     g.OldActions[i] = old;
     g.Installed[i] = sigaction(sig, &sa, nullptr) == 0;
@@ -560,6 +573,7 @@ bool TTerminalDriver::GetEvent(TEvent& event, int timeoutMs) {
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput()) {
       // The terminal is gone: the same as being told so by SIGHUP.
       LeaveTerminal();
+      RunKeepHook();
       DieOf(SIGHUP);
     }
   }
@@ -575,6 +589,10 @@ TTimeOfDay TTerminalDriver::GetTime() {
 
 int64_t TTerminalDriver::GetMonotonicMs() {
   return gRunTime.Now(RawMonotonicMs());
+}
+
+void TTerminalDriver::SetKeepHook(void (*hook)()) {
+  gKeepHook.store(hook);
 }
 
 bool TTerminalDriver::StopWouldBeDiscarded(const TJobPlace& place) {

@@ -123,6 +123,12 @@ class TTerminalDriver : public TDriver {
   // cannot be told without looking at the other members of the group.
   static bool StopWouldBeDiscarded(const TJobPlace& place);
 
+  // What the program keeps, written on the way out: called, on the main thread, after the
+  // terminal is given back when SIGTERM, SIGHUP, SIGINT or SIGQUIT ends the program or input
+  // ends, and before Ctrl+Z stops it (not on a crash). It runs inside a signal handler, so it
+  // must be async-signal-safe, must not touch the terminal and must be quick. nullptr: none.
+  static void SetKeepHook(void (*hook)());
+
  private:
   TPoint QuerySize() const;
   bool TakeSignalEvent(TEvent& event);

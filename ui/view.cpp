@@ -1,6 +1,7 @@
 #include "ui/view.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "ui/group.h"
 #include "ui/text.h"
@@ -73,6 +74,24 @@ void TDrawBuffer::PutAttribute(int indent, uint8_t attr) {
 }
 
 // ---- TView ----------------------------------------------------------------------------------
+
+namespace {
+
+std::bitset<65536> gDisabledCommands;
+
+}  // namespace
+
+bool TView::CommandEnabled(uint16_t command) {
+  return !gDisabledCommands[command];
+}
+
+void TView::SetCommandEnabled(uint16_t command, bool enabled) {
+  gDisabledCommands[command] = !enabled;
+}
+
+void TView::EnableAllCommands() {
+  gDisabledCommands.reset();
+}
 
 TView::TView(const TRect& bounds) {
   SetBounds(bounds);

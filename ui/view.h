@@ -85,6 +85,12 @@ class TView : public TObject {
   // Takes the view out of its owner, if it has one.
   ~TView() override;
 
+  // The commands that can act right now. The items of a disabled command are shown dimmed in
+  // the menus, and neither they nor their keys send it. All are enabled at first.
+  static bool CommandEnabled(uint16_t command);
+  static void SetCommandEnabled(uint16_t command, bool enabled);
+  static void EnableAllCommands();
+
   virtual void Draw();
   virtual void HandleEvent(TEvent& event);
   virtual TPalette GetPalette() const;

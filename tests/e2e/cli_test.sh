@@ -22,7 +22,13 @@ e2e_check "--help: stderr empty" test ! -s "$err"
 e2e_check "--help: no escape sequences" test -z "$(tr -d -c '\033' <"$out")"
 e2e_expect_eq "--help: every line fits in 80 columns" \
   "$(awk 'length($0) > 80 { print NR ": " length($0) " columns" }' "$out")" ""
+e2e_check "--help: names --new and where the game is kept" grep -q -- "--new .*bewaard" "$out"
+e2e_check "--help: names Zet opnieuw" grep -q "Alt+R zet opnieuw" "$out"
 cp "$out" "$E2E_DIR/help.txt"
+
+"$bin" --new extra >"$out" 2>"$err"
+e2e_expect_eq "--new with another argument: exit status" "$?" 2
+e2e_check "--new with another argument: names it" grep -q "onbekend argument 'extra'" "$err"
 
 "$bin" --version >"$out" 2>"$err"
 e2e_expect_eq "--version: exit status" "$?" 0

@@ -41,6 +41,8 @@ E2E_TARGET="e2e:0.0"
 E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
 # The game keeps its best times in the data folder: never in the home of whoever runs the tests.
 export XDG_DATA_HOME="$E2E_DIR/data"
+# The game in progress is kept in the state folder, private to the test as well.
+export XDG_STATE_HOME="$E2E_DIR/state"
 
 e2e_tmux() {
   env -u TMUX tmux -u -S "$E2E_SOCKET" -f "$E2E_DIR/tmux.conf" "$@"

@@ -138,11 +138,13 @@ e2e_check "the garbage kept aside whole" cmp -s "$aside" "$E2E_DIR/garbage"
 e2e_check "the new name is on the screen" e2e_screen_has "$aside"
 e2e_check "the old name is free" test ! -e "$scores"
 e2e_send Enter
-e2e_check "the game plays: a 4x4 board" e2e_wait_until e2e_board_shown
+e2e_check "the game plays: the remembered 3x3 board" e2e_wait_until e2e_board_shown 3
 e2e_check "a tile moves" eval "e2e_move >/dev/null"
 e2e_send M-s i
 e2e_wait_for "Aantal vakken"
 e2e_send 3 Enter
+# The size is the one kept: a new game, so that the move made above does not count.
+e2e_send M-s n
 e2e_wait_until e2e_board_shown 3
 e2e_check "solved again" solve_on_screen
 e2e_send Enter

@@ -5,10 +5,10 @@ set -u
 bin="${1:?usage: seed_test.sh BINARY}"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# first_board FILE: launches the program and writes its first board to FILE, as the numbers
-# shown with their places.
+# first_board FILE: launches the program on a new game (not the one the last launch kept) and
+# writes its first board to FILE, as the numbers shown with their places.
 first_board() {
-  e2e_start 80 25 "$bin"
+  e2e_start 80 25 "$bin" --new
   e2e_wait_for "Getallenordenaar" || return 1
   e2e_wait_until e2e_board_shown || return 1
   e2e_settled_capture >/dev/null

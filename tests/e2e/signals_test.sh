@@ -81,6 +81,19 @@ e2e_send M-x
 e2e_expect_eq "after fg, Alt+X: exit status" "$(e2e_shell_status)" 0
 check_after "after fg, Alt+X"
 
+# --- Ctrl+Z keeps the game: a move made just before is in the file while the game is stopped --
+e2e_shell_launch "$bin" --new
+e2e_wait_until e2e_board_shown
+e2e_move >/dev/null
+e2e_send C-z
+e2e_check "Ctrl+Z after a move: the game stops" e2e_wait_until e2e_stopped
+e2e_check "Ctrl+Z after a move: the move is kept" grep -qx 'moves 1' "$XDG_STATE_HOME/getorde/game"
+e2e_send -l fg
+e2e_send Enter
+e2e_wait_until e2e_format_is '#{alternate_on}' 1
+e2e_send M-x
+e2e_expect_eq "Ctrl+Z, fg, Alt+X: exit status" "$(e2e_shell_status)" 0
+
 # --- Crash signals sent from outside: the terminal comes back before the game dies ----------
 for sig in SEGV ABRT BUS FPE ILL; do
   launch

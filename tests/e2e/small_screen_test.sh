@@ -68,6 +68,8 @@ resize() {
 }
 
 for n in 3 4 5; do
+  # Each size from the usual start: no game or settings kept from the run before.
+  rm -rf "$XDG_STATE_HOME"
   e2e_start 80 25 "$bin"
   e2e_check "$n: the game starts" e2e_wait_until e2e_board_shown
   e2e_check "$n: a ${n}x$n board" set_size "$n"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "ui/system.h"
 
@@ -27,6 +29,10 @@ Scenario::~Scenario() {
 }
 
 void Scenario::Start(std::function<TProgram*()> make) {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && !KeepSavedGame) {
+    std::error_code ignored;
+    std::filesystem::remove(std::string(state) + "/getorde/game", ignored);
+  }
   Started = true;
   Whose = Turn::Program;
   Thread = std::thread([this, make] {

@@ -20,7 +20,8 @@ class Scenario {
   ~Scenario();
 
   // Seeds the generator from the driver, creates the program with `make` on the program's
-  // thread, runs it, and returns once it first waits for input.
+  // thread, runs it, and returns once it first waits for input. The game an earlier program of
+  // the run saved is forgotten first, unless KeepSavedGame.
   void Start(std::function<TProgram*()> make);
 
   // Each of these queues input and lets the program handle it.
@@ -46,6 +47,8 @@ class Scenario {
   int ExitCommand() const { return EndCommand; }
 
   THeadlessDriver Driver;
+  // Start takes up what an earlier program saved, as a next run of the game would.
+  bool KeepSavedGame = false;
 
  private:
   enum class Turn { Test, Program };

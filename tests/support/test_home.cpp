@@ -1,5 +1,5 @@
-// Every test run keeps its files in a folder of its own, never in the real home: the data and
-// cache folders point into a new temporary folder, removed when the run ends.
+// Every test run keeps its files in a folder of its own, never in the real home: the data,
+// cache and state folders point into a new temporary folder, removed when the run ends.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@ struct TTestHome {
     Owner = getpid();
     setenv("XDG_DATA_HOME", (Dir + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (Dir + "/cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", (Dir + "/state").c_str(), 1);
     setenv("HOME", (Dir + "/home").c_str(), 1);
   }
   ~TTestHome() {
