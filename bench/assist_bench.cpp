@@ -159,6 +159,7 @@ bool MeasureAnswerBehindBox(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UsePrivateStateFolders();
   int runs = 40;
   std::string program;
   for (int i = 1; i < argc; ++i) {

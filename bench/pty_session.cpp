@@ -14,8 +14,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+
+void UsePrivateStateFolders() {
+  static std::string dir = [] {
+    char pattern[] = "/tmp/getorde-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      std::perror("getorde bench: mkdtemp");
+      std::exit(2);
+    }
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    });
+    return std::string(pattern);
+  }();
+  setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+}
 
 int64_t MonotonicNs() {
   timespec ts;

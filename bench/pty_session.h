@@ -16,6 +16,11 @@
 // Nanoseconds on CLOCK_MONOTONIC.
 int64_t MonotonicNs();
 
+// Points the program's kept files (the game in progress, the best times) at a new temporary
+// folder, removed at exit, for this process and the programs it starts: a benchmark neither
+// reads nor writes the user's files, and every run starts from a new game, not a kept one.
+void UsePrivateStateFolders();
+
 class TPtySession {
  public:
   TPtySession(int width = 80, int height = 25);

@@ -407,6 +407,7 @@ void PrintTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UsePrivateStateFolders();
   int runs = 15;
   bool headlessBytes = false;
   std::string program;

@@ -281,6 +281,7 @@ void MeasureGame(const std::string& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UsePrivateStateFolders();
   int boards4 = 100, boards5 = 10;
   bool heuristics = false;
   std::string program;
