@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
+using TFsync = int (*)(int);
+// Looked up when the binary loads, never from inside a call that may run in a signal handler.
+const TFsync gRealFsync = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
+std::atomic<bool> gNoting{false};
 std::mutex gMutex;
 std::vector<fsync_spy::TFlush> gFlushes;
 
@@ -19,10 +24,12 @@ namespace fsync_spy {
 void Start() {
   std::lock_guard lock(gMutex);
   gFlushes.clear();
+  gNoting = true;
 }
 
 std::vector<TFlush> Flushes() {
   std::lock_guard lock(gMutex);
+  gNoting = false;
   return gFlushes;
 }
 
@@ -30,8 +37,7 @@ std::vector<TFlush> Flushes() {
 
 // Takes the place of the C library's fsync for everything linked into the test binary.
 extern "C" int fsync(int fd) {
-  using TFsync = int (*)(int);
-  static TFsync real = reinterpret_cast<TFsync>(dlsym(RTLD_NEXT, "fsync"));
+  if (!gNoting) return gRealFsync(fd);
   char path[PATH_MAX];
   std::string link = "/proc/self/fd/" + std::to_string(fd);
   ssize_t n = readlink(link.c_str(), path, sizeof path - 1);
@@ -41,5 +47,5 @@ extern "C" int fsync(int fd) {
     std::lock_guard lock(gMutex);
     gFlushes.push_back({n > 0 ? std::string(path, static_cast<size_t>(n)) : "", folder});
   }
-  return real(fd);
+  return gRealFsync(fd);
 }

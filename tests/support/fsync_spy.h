@@ -14,7 +14,8 @@ struct TFlush {
 
 // Starts noting the flushes of this process, forgetting those noted before.
 void Start();
-// The flushes since Start, in order.
+// The flushes since Start, in order; noting stops. While nothing is noted, the spy only calls
+// the real fsync, so that it stays safe in a signal handler, as the real one is.
 std::vector<TFlush> Flushes();
 
 }  // namespace fsync_spy
