@@ -36,14 +36,15 @@ taken_up() {
   e2e_start 80 25 "$bin"
   e2e_wait_until e2e_board_shown || return 1
   e2e_expect_eq "$1: the same board" "$(e2e_tiles)" "$tiles"
-  if [[ "$1" == "kill -9" ]]; then
-    e2e_expect_eq "$1: the same count" "$(info | awk '{ print $2 }')" "${shown#* }"
-    e2e_check "$1: the time of the moves, or a second or two more" \
-      test "$(info | awk '{ split($1, t, ":"); print t[2] + 0 }')" -le "$((10#${shown:3:2} + 2))"
-    shown="$(info)"
-  else
-    e2e_expect_eq "$1: the same time and count" "$(info)" "$shown"
-  fi
+  e2e_expect_eq "$1: the same count" "$(info | awk '{ print $2 }')" "${shown#* }"
+  # The clock ran on until the way out: the time read before it, or a second more (after
+  # kill -9, the time of the last write, within two seconds after the last move).
+  local was now more=1
+  [[ "$1" == "kill -9" ]] && more=2
+  was=$((10#${shown:3:2})) now="$(info | awk '{ split($1, t, ":"); print t[2] + 0 }')"
+  e2e_check "$1: the time kept ($now s, read $was s before the way out)" \
+    test "$now" -ge "$was" -a "$now" -le "$((was + more))"
+  shown="$(info)"
   # The clock waits for the next move.
   sleep 1.1
   e2e_expect_eq "$1: the clock stands still" "$(info)" "$shown"
